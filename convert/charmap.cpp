@@ -1,0 +1,77 @@
+#include "convert/charmap.h"
+
+#include "text/cp1250.h"
+
+namespace cc::convert {
+
+std::string FromChars;
+std::string ToChars;
+
+const Boxes& defaultSourceBoxes()
+{
+    static const Boxes boxes{"^", "@", "[", "]", "\\", "~", "`", "{", "}", "|"};
+    return boxes;
+}
+
+const Boxes& defaultTargetBoxes()
+{
+    static const Boxes boxes{"\xC8", "\x8E", "\x8A", "\xC6", "\xD0", "\xE8", "\x9E", "\x9A", "\xE6", "\xF0"};
+    return boxes;
+}
+
+bool buildMap(const Boxes& source, const Boxes& target)
+{
+    FromChars.clear();
+    ToChars.clear();
+    for (const auto& s : source)
+        FromChars += s;
+    for (const auto& t : target)
+        ToChars += t;
+    return FromChars.size() == 10 && ToChars.size() == 10;
+}
+
+CharMap::CharMap(std::string_view from, std::string_view to)
+{
+    for (int c = 0; c < 256; ++c)
+        table_[c] = static_cast<unsigned char>(c);
+    // Walk backwards so that the first position of a repeated source wins.
+    for (std::size_t k = from.size(); k-- > 0;) {
+        const auto f = static_cast<unsigned char>(from[k]);
+        const auto t = static_cast<unsigned char>(to[k]);
+        table_[f] = t;
+        wideFrom_[k] = static_cast<char16_t>(text::toUnicode(f));
+        wideTo_[k] = static_cast<char16_t>(text::toUnicode(t));
+    }
+}
+
+std::string CharMap::convert(std::string_view text) const
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(table_[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+std::u16string CharMap::convert(std::u16string_view text) const
+{
+    std::u16string out(text);
+    for (char16_t& c : out) {
+        for (std::size_t k = 0; k < wideFrom_.size(); ++k) {
+            if (c == wideFrom_[k]) {
+                c = wideTo_[k];
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+unsigned char ConvertChar(unsigned char c)
+{
+    for (std::size_t k = 0; k < FromChars.size() && k < ToChars.size(); ++k)
+        if (static_cast<unsigned char>(FromChars[k]) == c)
+            return static_cast<unsigned char>(ToChars[k]);
+    return c;
+}
+
+} // namespace cc::convert

@@ -1,0 +1,48 @@
+#pragma once
+// The window's work without the window: the connection, the catalog and the
+// table dataset it owns, and the actions its events start. Both front ends
+// drive one of these.
+
+#include "convert/charmap.h"
+#include "convert/run_observer.h"
+#include "convert/table_dataset.h"
+#include "datasource/catalog.h"
+#include "datasource/connection.h"
+
+#include <string>
+#include <vector>
+
+namespace cc::convert {
+
+class Converter {
+public:
+    Converter();
+    ~Converter();
+
+    // Declared first so that it outlives every statement on it.
+    datasource::Connection Database;
+    datasource::Catalog oeCatalog{Database};
+    TableDataset tbTable{Database};
+
+    // A change of the data source: close, reopen with the given settings
+    // (failures there are swallowed), then list the tables. A failure of the
+    // listing raises.
+    std::vector<std::string> fDataSourceChange(const std::string& dataSource, const std::string& userName,
+                                               const std::string& password);
+
+    // "Obdelaj": builds and checks the map from the twenty boxes (a rejected
+    // map shows its message and raises EAbort), then runs the conversion
+    // over the table list's lines.
+    void Button1Click(const Boxes& source, const Boxes& target, const std::vector<std::string>& tableLines,
+                      RunObserver& observer);
+
+    // Converts one text column of the current row; begins a change of the
+    // row when its text changes.
+    void ConvertTableChar(const std::string& name);
+
+private:
+    void runTable(const std::string& line, RunObserver& observer);
+    std::unique_ptr<CharMap> map_;
+};
+
+} // namespace cc::convert

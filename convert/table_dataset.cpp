@@ -1,0 +1,318 @@
+#include "convert/table_dataset.h"
+
+#include "convert/text_rules.h"
+#include "convert/write_back.h"
+#include "errors/errors.h"
+#include "odbc/check.h"
+#include "odbc/read_value.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cc::convert {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::size_t terminatorSize(SQLSMALLINT cType)
+{
+    return cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 0;
+}
+
+std::u16string asWide(const std::string& bytes)
+{
+    std::u16string out(bytes.size() / sizeof(char16_t), u'\0');
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(char16_t));
+    return out;
+}
+
+std::string wideBytes(const std::u16string& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+}
+
+} // namespace
+
+TableDataset::TableDataset(datasource::Connection& connection) : connection_(connection) {}
+
+TableDataset::~TableDataset() { releaseStatement(); }
+
+void TableDataset::forget() noexcept
+{
+    active_ = false;
+    eof_ = true;
+    editing_ = false;
+    for (auto& f : fields_) {
+        f.changed = false;
+        f.newValue.clear();
+    }
+}
+
+void TableDataset::close() noexcept
+{
+    if (statement_ && statement_->allocated() && active_)
+        odbc::api().FreeStmt(statement_->handle(), SQL_CLOSE);
+    forget();
+}
+
+void TableDataset::releaseStatement() noexcept
+{
+    forget();
+    writeBack_.reset();
+    if (statement_ && statement_->allocated()) {
+        SQLHSTMT h = statement_->handle();
+        odbc::api().FreeStmt(h, SQL_CLOSE);
+        odbc::api().FreeStmt(h, SQL_RESET_PARAMS);
+        odbc::api().FreeStmt(h, SQL_UNBIND);
+    }
+    statement_.reset();
+    prepared_ = false;
+    fields_.clear();
+}
+
+void TableDataset::setSql(const std::string& line)
+{
+    releaseStatement();
+    sql_ = line + "\r\n";
+}
+
+void TableDataset::open()
+{
+    if (active_)
+        return;
+    connection_.connect();
+    if (!statement_ || !statement_->allocated()) {
+        statement_ = std::make_unique<odbc::Statement>(connection_);
+        // A lost connection releases the statement: the dataset is closed
+        // with it and starts afresh at the next open.
+        statement_->onRelease = [this] {
+            forget();
+            writeBack_.reset();
+            prepared_ = false;
+        };
+        prepared_ = false;
+    }
+    odbc::Statement& st = *statement_;
+    if (!prepared_) {
+        st.setAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES);
+        st.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY);
+        st.setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        SQLUINTEGER cursorAttributes = 0;
+        if (odbc::succeeded(odbc::api().GetInfo(connection_.handle(), SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1,
+                                                &cursorAttributes, sizeof cursorAttributes, nullptr))
+            && (cursorAttributes & SQL_CA1_BOOKMARK))
+            st.setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
+        st.prepare(sql_);
+        prepared_ = true;
+    }
+    st.execute();
+    active_ = true;
+    eof_ = false;
+    describe();
+    bind();
+    fetchRow();
+}
+
+void TableDataset::describe()
+{
+    odbc::Statement& st = *statement_;
+    SQLLEN count = 0;
+    st.check(odbc::api().ColAttribute(st.handle(), 1, SQL_DESC_COUNT, nullptr, 0, nullptr, &count));
+
+    // Without SQL_GD_ANY_COLUMN a driver reads unbound columns only after the
+    // last bound one, so every column after the first unbound one is read
+    // with SQLGetData as well.
+    SQLUINTEGER getDataExtensions = 0;
+    odbc::api().GetInfo(connection_.handle(), SQL_GETDATA_EXTENSIONS, &getDataExtensions, sizeof getDataExtensions,
+                        nullptr);
+    const bool anyColumn = (getDataExtensions & SQL_GD_ANY_COLUMN) != 0;
+    bool unboundSeen = false;
+
+    fields_.clear();
+    fields_.reserve(static_cast<std::size_t>(count));
+    for (SQLUSMALLINT n = 1; n <= count; ++n) {
+        Field f;
+        f.number = n;
+        std::vector<SQLCHAR> name(256);
+        SQLSMALLINT nameLength = 0;
+        for (;;) {
+            st.check(odbc::api().DescribeCol(st.handle(), n, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                             &nameLength, &f.sqlType, &f.size, &f.digits, &f.nullable));
+            if (static_cast<std::size_t>(nameLength) < name.size())
+                break;
+            name.resize(static_cast<std::size_t>(nameLength) + 1);
+        }
+        f.name.assign(reinterpret_cast<const char*>(name.data()), static_cast<std::size_t>(nameLength));
+        f.type = fieldTypeOf(f.sqlType);
+        f.wide = f.sqlType == SQL_WCHAR || f.sqlType == SQL_WVARCHAR || f.sqlType == SQL_WLONGVARCHAR;
+        switch (f.type) {
+        case FieldType::ftString:
+        case FieldType::ftMemo: f.cType = f.wide ? SQL_C_WCHAR : SQL_C_CHAR; break;
+        case FieldType::ftBlob:
+        // A uuid travels as its text: every driver turns that back exactly.
+        case FieldType::ftBytes: f.cType = f.sqlType == SQL_GUID ? SQL_C_CHAR : SQL_C_BINARY; break;
+        case FieldType::ftFloat: f.cType = SQL_C_DOUBLE; break;
+        default: f.cType = SQL_C_CHAR; break;
+        }
+        // A column size of 0 means "no limit" (varchar(max)): such a value
+        // can only be read whole, never into a buffer of the column's size.
+        const bool unlimited = (f.type == FieldType::ftString || f.type == FieldType::ftBytes) && f.size == 0;
+        f.readWhole = f.type == FieldType::ftMemo || f.type == FieldType::ftBlob || unlimited
+                      || (unboundSeen && !anyColumn && f.type != FieldType::ftUnknown);
+        if (f.readWhole || f.type == FieldType::ftUnknown)
+            unboundSeen = true;
+        fields_.push_back(std::move(f));
+    }
+}
+
+void TableDataset::bind()
+{
+    odbc::Statement& st = *statement_;
+    for (auto& f : fields_) {
+        if (f.readWhole || f.type == FieldType::ftUnknown)
+            continue;
+        std::size_t length = 0;
+        switch (f.cType) {
+        case SQL_C_CHAR:
+            // Text keeps the column size plus its terminator; numbers, dates
+            // and times as text need room for sign, point and fractions.
+            length = f.type == FieldType::ftString ? f.size + 1 : std::max<std::size_t>(f.size + 3, 64) + 1;
+            break;
+        case SQL_C_WCHAR: length = (f.size + 1) * sizeof(SQLWCHAR); break;
+        case SQL_C_DOUBLE: length = sizeof(double); break;
+        default: length = std::max<std::size_t>(f.size, 1); break;
+        }
+        f.buffer.assign(length, 0);
+        st.check(odbc::api().BindCol(st.handle(), f.number, f.cType, f.buffer.data(),
+                                     static_cast<SQLLEN>(f.buffer.size()), &f.indicator));
+    }
+}
+
+void TableDataset::fetchRow()
+{
+    odbc::Statement& st = *statement_;
+    editing_ = false;
+    if (!st.fetch()) {
+        eof_ = true;
+        return;
+    }
+    for (auto& f : fields_) {
+        f.changed = false;
+        f.newValue.clear();
+        if (f.type == FieldType::ftUnknown)
+            continue;
+        if (f.readWhole) {
+            auto v = odbc::readWhole(st, f.number, f.cType);
+            f.isNull = !v;
+            f.value = v ? std::move(*v) : std::string();
+            continue;
+        }
+        f.isNull = f.indicator == SQL_NULL_DATA;
+        if (f.isNull) {
+            f.value.clear();
+            continue;
+        }
+        const std::size_t room = f.buffer.size() - terminatorSize(f.cType);
+        if (f.cType == SQL_C_DOUBLE) {
+            f.value.assign(f.buffer.data(), sizeof(double));
+        } else if (f.indicator == SQL_NO_TOTAL || static_cast<std::size_t>(f.indicator) > room) {
+            // Writing a cut value back would lose its end: stop instead.
+            throw EDatabaseError("The value of column " + f.name + " is longer than the column size "
+                                 + std::to_string(f.size) + " that the driver reported; the row was not changed.");
+        } else {
+            f.value.assign(f.buffer.data(), static_cast<std::size_t>(f.indicator));
+        }
+    }
+}
+
+void TableDataset::next()
+{
+    if (!active_ || eof_)
+        return;
+    fetchRow();
+}
+
+Field& TableDataset::fieldByName(const std::string& name)
+{
+    for (auto& f : fields_)
+        if (sameName(f.name, name))
+            return f;
+    throw EDatabaseError("Field '" + name + "' not found");
+}
+
+std::string TableDataset::readText(const std::string& name)
+{
+    Field& f = fieldByName(name);
+    if (f.isNull)
+        return {};
+    if (f.wide)
+        throw EDatabaseError("Field '" + name + "' holds wide text");
+    return f.type == FieldType::ftString ? trimTrailing(f.value) : f.value;
+}
+
+std::u16string TableDataset::readWideText(const std::string& name)
+{
+    Field& f = fieldByName(name);
+    if (f.isNull)
+        return {};
+    std::u16string text = asWide(f.value);
+    return f.type == FieldType::ftString ? trimTrailing(text) : text;
+}
+
+void TableDataset::edit()
+{
+    if (!active_ || eof_)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    editing_ = true;
+}
+
+Field& TableDataset::pendingField(const std::string& name)
+{
+    if (!editing_)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    return fieldByName(name);
+}
+
+void TableDataset::writeText(const std::string& name, const std::string& text)
+{
+    Field& f = pendingField(name);
+    const std::size_t body = f.type == FieldType::ftString ? trimTrailing(f.value).size() : f.value.size();
+    f.newValue = text + (f.isNull ? std::string() : f.value.substr(body));
+    f.changed = true;
+}
+
+void TableDataset::writeWideText(const std::string& name, const std::u16string& text)
+{
+    Field& f = pendingField(name);
+    const std::u16string original = asWide(f.value);
+    const std::size_t body = f.type == FieldType::ftString ? trimTrailing(original).size() : original.size();
+    f.newValue = wideBytes(text + (f.isNull ? std::u16string() : original.substr(body)));
+    f.changed = true;
+}
+
+void TableDataset::post()
+{
+    if (!editing_)
+        return;
+    if (!writeBack_)
+        writeBack_ = std::make_unique<WriteBack>(*this);
+    writeBack_->write();
+    for (auto& f : fields_) {
+        if (f.changed) {
+            f.value = std::move(f.newValue);
+            f.isNull = false;
+            f.changed = false;
+            f.newValue.clear();
+        }
+    }
+    editing_ = false;
+}
+
+} // namespace cc::convert

@@ -1,0 +1,85 @@
+#pragma once
+// The table dataset: one table's rows, read one at a time over a
+// forward-only cursor, with a pending change of the current row that Post
+// writes back at once by a searched UPDATE.
+
+#include "convert/field.h"
+#include "datasource/connection.h"
+#include "odbc/statement.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cc::convert {
+
+class WriteBack;
+
+class TableDataset {
+public:
+    explicit TableDataset(datasource::Connection& connection);
+    ~TableDataset();
+    TableDataset(const TableDataset&) = delete;
+    TableDataset& operator=(const TableDataset&) = delete;
+
+    // The table list's line this dataset reads; names the table to update
+    // when the driver does not.
+    std::string TableLine;
+
+    // Closes the cursor and forgets the row; a pending change is dropped.
+    void close() noexcept;
+    // The statement text becomes the line followed by CR LF; the previous
+    // table statement is released, and the next open prepares anew.
+    void setSql(const std::string& line);
+    const std::string& sql() const noexcept { return sql_; }
+
+    // Prepares (once) and executes, describes and binds the result, and
+    // fetches the first row. Opens the connection when it is closed.
+    void open();
+    bool active() const noexcept { return active_; }
+    bool eof() const noexcept { return eof_; }
+    // The number of rows of the table, never negative.
+    long long rowCount();
+    void next();
+
+    const std::vector<Field>& fields() const noexcept { return fields_; }
+    // A field by name, without regard to letter case; throws when missing.
+    Field& fieldByName(const std::string& name);
+
+    // The text of a text field of the current row: fixed- and
+    // variable-length text without its trailing characters of code 32 or
+    // below, long text whole; NULL reads as empty.
+    std::string readText(const std::string& name);
+    std::u16string readWideText(const std::string& name);
+
+    bool editing() const noexcept { return editing_; }
+    void edit();
+    // The field's value in the pending change becomes the text, followed by
+    // the trailing characters that reading left out.
+    void writeText(const std::string& name, const std::string& text);
+    void writeWideText(const std::string& name, const std::u16string& text);
+    // Writes the pending change (see write_back.cpp).
+    void post();
+
+private:
+    friend class WriteBack;
+
+    void releaseStatement() noexcept;
+    void forget() noexcept;
+    void describe();
+    void bind();
+    void fetchRow();
+    Field& pendingField(const std::string& name);
+
+    datasource::Connection& connection_;
+    std::string sql_;
+    std::unique_ptr<odbc::Statement> statement_;
+    bool prepared_ = false;
+    std::vector<Field> fields_;
+    bool active_ = false;
+    bool eof_ = true;
+    bool editing_ = false;
+    std::unique_ptr<WriteBack> writeBack_;
+};
+
+} // namespace cc::convert

@@ -1,0 +1,227 @@
+#include "convert/write_back.h"
+
+#include "convert/table_dataset.h"
+#include "convert/text_rules.h"
+#include "errors/errors.h"
+#include "odbc/check.h"
+#include "odbc/read_value.h"
+
+#include <algorithm>
+
+namespace cc::convert {
+
+namespace {
+
+std::string trimBoth(std::string s)
+{
+    auto blank = [](char c) { return c == ' '; };
+    while (!s.empty() && blank(s.back()))
+        s.pop_back();
+    std::size_t start = 0;
+    while (start < s.size() && blank(s[start]))
+        ++start;
+    return s.substr(start);
+}
+
+// A text attribute of the first result column; no value when the call fails.
+std::optional<std::string> columnText(odbc::Statement& st, SQLUSMALLINT field)
+{
+    std::vector<char> buffer(1024);
+    SQLSMALLINT length = 0;
+    if (!odbc::succeeded(odbc::api().ColAttribute(st.handle(), 1, field, buffer.data(),
+                                                  static_cast<SQLSMALLINT>(buffer.size()), &length, nullptr)))
+        return std::nullopt;
+    return trimBoth(std::string(buffer.data(), std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0), buffer.size() - 1)));
+}
+
+bool isLong(const Field& f) { return f.type == FieldType::ftMemo || f.type == FieldType::ftBlob; }
+
+bool sameName(std::string a, std::string b)
+{
+    auto lower = [](std::string& s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    };
+    lower(a);
+    lower(b);
+    return a == b;
+}
+
+} // namespace
+
+std::vector<std::string> WriteBack::keyNames(const std::string& schema)
+{
+    auto st = std::make_unique<odbc::Statement>(dataset_.connection_);
+    st->makeReadOnlyForwardOnly();
+    std::string schemaText = schema, table = table_;
+    SQLCHAR* schemaArg = schemaText.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(schemaText.data());
+    auto* tableArg = reinterpret_cast<SQLCHAR*>(table.data());
+    const auto schemaLength = static_cast<SQLSMALLINT>(schemaText.size());
+    const auto tableLength = static_cast<SQLSMALLINT>(table.size());
+    auto text = [&st](SQLUSMALLINT column) {
+        return odbc::readWhole(*st, column, SQL_C_CHAR).value_or(std::string());
+    };
+
+    std::vector<std::string> names;
+    st->check(odbc::api().SpecialColumns(st->handle(), SQL_BEST_ROWID, nullptr, 0, schemaArg, schemaLength, tableArg,
+                                         tableLength, SQL_SCOPE_CURROW, SQL_NULLABLE));
+    while (st->fetch()) {
+        SQLSMALLINT pseudo = 0;
+        SQLLEN indicator = 0;
+        st->check(odbc::api().GetData(st->handle(), 8, SQL_C_SSHORT, &pseudo, sizeof pseudo, &indicator));
+        if (indicator == SQL_NULL_DATA || pseudo != SQL_PC_PSEUDO)
+            names.push_back(text(2));
+    }
+    if (names.empty()) {
+        st->closeCursor();
+        st->check(odbc::api().PrimaryKeys(st->handle(), nullptr, 0, schemaArg, schemaLength, tableArg, tableLength));
+        while (st->fetch())
+            names.push_back(text(4));
+    }
+    return names;
+}
+
+void WriteBack::findTableAndKeys()
+{
+    odbc::Statement& table = *dataset_.statement_;
+    const std::string schema = columnText(table, SQL_DESC_SCHEMA_NAME).value_or(std::string());
+    auto name = columnText(table, SQL_DESC_TABLE_NAME);
+    if (name && name->empty())
+        name = dataset_.TableLine;
+    if (!name || name->empty())
+        throw EODBCExpress("Unable to determine table name:  set TargetTable property.");
+    table_ = *name;
+
+    keys_.clear();
+    for (const auto& key : keyNames(schema)) {
+        auto& fields = dataset_.fields_;
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return sameName(f.name, key); });
+        if (it == fields.end())
+            throw EODBCExpress("Identifier " + key + " not found in result set.");
+        keys_.push_back(static_cast<std::size_t>(it - fields.begin()));
+    }
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    if (keys_.empty())
+        throw EODBCExpress("Unable to determine primary columns:  set PrimaryCols property.");
+    located_ = true;
+}
+
+// The columns to set, asked of the driver at every written row. Columns of
+// a type the dataset does not know are left out: their values were never
+// read, so they keep what they hold.
+std::vector<std::size_t> WriteBack::updatableColumns()
+{
+    odbc::Statement& table = *dataset_.statement_;
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < dataset_.fields_.size(); ++i) {
+        const Field& f = dataset_.fields_[i];
+        SQLLEN updatable = SQL_ATTR_WRITE;
+        table.check(odbc::api().ColAttribute(table.handle(), f.number, SQL_DESC_UPDATABLE, nullptr, 0, nullptr,
+                                             &updatable));
+        if (updatable != SQL_ATTR_READONLY && f.type != FieldType::ftUnknown)
+            columns.push_back(i);
+    }
+    return columns;
+}
+
+void WriteBack::prepare(const std::vector<std::size_t>& setColumns)
+{
+    std::string text = "UPDATE " + delimited(table_) + " SET ";
+    for (std::size_t n = 0; n < setColumns.size(); ++n)
+        text += (n ? ", " : "") + delimited(dataset_.fields_[setColumns[n]].name) + " = ?";
+    text += " WHERE ";
+    for (std::size_t n = 0; n < keys_.size(); ++n)
+        text += (n ? " AND " : "") + delimited(dataset_.fields_[keys_[n]].name) + " = ?";
+
+    update_ = std::make_unique<odbc::Statement>(dataset_.connection_);
+    update_->makeReadOnlyForwardOnly();
+    update_->prepare(text);
+    setColumns_ = setColumns;
+}
+
+void WriteBack::write()
+{
+    if (!located_)
+        findTableAndKeys();
+    const auto setColumns = updatableColumns();
+    if (!update_ || !update_->allocated() || setColumns != setColumns_)
+        prepare(setColumns);
+
+    const bool atExecution = dataset_.connection_.needLongDataLength();
+    parameters_.clear();
+    for (std::size_t i : setColumns_) {
+        const Field& f = dataset_.fields_[i];
+        parameters_.push_back({&f, f.changed ? &f.newValue : &f.value, f.changed ? false : f.isNull, 0,
+                               atExecution && isLong(f)});
+    }
+    for (std::size_t i : keys_) {
+        const Field& f = dataset_.fields_[i];
+        parameters_.push_back({&f, &f.value, f.isNull, 0, atExecution && isLong(f)});
+    }
+
+    SQLHSTMT h = update_->handle();
+    for (std::size_t n = 0; n < parameters_.size(); ++n) {
+        Parameter& p = parameters_[n];
+        const Field& f = *p.field;
+        const auto length = static_cast<SQLLEN>(p.value->size());
+        SQLSMALLINT sqlType = f.sqlType;
+        if (f.type == FieldType::ftMemo)
+            sqlType = f.wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
+        else if (f.type == FieldType::ftBlob)
+            sqlType = SQL_LONGVARBINARY;
+        else if (f.sqlType == SQL_GUID)
+            sqlType = SQL_VARCHAR; // the uuid's text; a driver may mangle it as SQL_GUID
+        // No driver may cut a value: the described size is at least its length.
+        SQLULEN size = f.size;
+        if (isText(f.type) || f.type == FieldType::ftBytes || f.type == FieldType::ftBlob) {
+            const SQLULEN units = f.wide ? p.value->size() / sizeof(SQLWCHAR) : p.value->size();
+            size = isLong(f) ? units : std::max(size, units);
+        }
+        size = std::max<SQLULEN>(size, 1);
+        p.indicator = p.isNull ? SQL_NULL_DATA : p.atExecution ? SQL_LEN_DATA_AT_EXEC(length) : length;
+        // At execution time the buffer pointer is only a token: the parameter's number.
+        SQLPOINTER buffer = p.atExecution ? reinterpret_cast<SQLPOINTER>(n + 1)
+                                          : const_cast<char*>(p.value->data());
+        update_->check(odbc::api().BindParameter(h, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, f.cType,
+                                                 sqlType, size, f.digits, buffer, length, &p.indicator));
+    }
+
+    SQLRETURN rc = execute();
+    SQLLEN rows = 0;
+    if (rc != SQL_NO_DATA)
+        update_->check(odbc::api().RowCount(h, &rows));
+    if (rc == SQL_NO_DATA || rows == 0)
+        odbc::check(SQL_NO_DATA, HandleKind::Statement, h, &dataset_.connection_);
+}
+
+// Executes the update, sending long values in pieces when the driver wants
+// them at execution time.
+SQLRETURN WriteBack::execute()
+{
+    SQLHSTMT h = update_->handle();
+    SQLRETURN rc = update_->execute();
+    while (rc == SQL_NEED_DATA) {
+        SQLPOINTER token = nullptr;
+        rc = odbc::api().ParamData(h, &token);
+        if (rc != SQL_NEED_DATA)
+            break;
+        const auto n = reinterpret_cast<std::size_t>(token);
+        if (n == 0 || n > parameters_.size())
+            throw EODBCExpress("The driver asked for an unknown parameter.");
+        const std::string& value = *parameters_[n - 1].value;
+        std::size_t sent = 0;
+        do {
+            const std::size_t piece = std::min(odbc::kPieceSize, value.size() - sent);
+            update_->check(odbc::api().PutData(h, const_cast<char*>(value.data() + sent),
+                                               static_cast<SQLLEN>(piece)));
+            sent += piece;
+        } while (sent < value.size());
+    }
+    if (rc == SQL_NO_DATA)
+        return rc;
+    return update_->check(rc);
+}
+
+} // namespace cc::convert

@@ -1,0 +1,27 @@
+#include "errors/errors.h"
+
+#include <algorithm>
+
+namespace cc {
+
+namespace {
+std::string firstMessage(const std::vector<TErrorRec>& records)
+{
+    return records.empty() ? std::string() : records.front().Message;
+}
+} // namespace
+
+EODBC::EODBC(HandleKind kind, datasource::Connection* connection, std::int16_t returnCode,
+             std::vector<TErrorRec> records)
+    : EODBCExpress(firstMessage(records)), kind_(kind), connection_(connection), returnCode_(returnCode),
+      records_(std::move(records))
+{
+}
+
+bool EODBC::connectionLost() const noexcept
+{
+    return std::any_of(records_.begin(), records_.end(),
+                       [](const TErrorRec& r) { return r.SqlState.compare(0, 2, "08") == 0; });
+}
+
+} // namespace cc

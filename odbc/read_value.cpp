@@ -1,0 +1,51 @@
+#include "odbc/read_value.h"
+
+#include "errors/errors.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cc::odbc {
+
+namespace {
+std::size_t terminatorSize(SQLSMALLINT cType)
+{
+    switch (cType) {
+    case SQL_C_CHAR: return 1;
+    case SQL_C_WCHAR: return sizeof(SQLWCHAR);
+    default: return 0;
+    }
+}
+} // namespace
+
+std::optional<std::string> readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::size_t piece)
+{
+    const std::size_t term = terminatorSize(cType);
+    std::vector<char> buffer(piece + term);
+    SQLLEN indicator = 0;
+    SQLRETURN rc = statement.check(api().GetData(statement.handle(), column, cType, buffer.data(),
+                                                 static_cast<SQLLEN>(buffer.size()), &indicator));
+    if (indicator == SQL_NULL_DATA)
+        return std::nullopt;
+    if (indicator == SQL_NO_TOTAL)
+        throw EODBCExpress("Unable to retrieve blob.  You may have to increase the BlobSize property.");
+
+    const std::size_t total = static_cast<std::size_t>(indicator);
+    std::string value(buffer.data(), std::min(total, piece));
+    while (rc == SQL_SUCCESS_WITH_INFO && value.size() < total) {
+        const std::size_t ask = std::min(piece, total - value.size());
+        rc = api().GetData(statement.handle(), column, cType, buffer.data(), static_cast<SQLLEN>(ask + term),
+                           &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        statement.check(rc);
+        const std::size_t got = indicator == SQL_NO_TOTAL ? ask : std::min(ask, static_cast<std::size_t>(indicator));
+        value.append(buffer.data(), got);
+    }
+    if (value.size() != total)
+        throw EODBCExpress("The driver delivered " + std::to_string(value.size()) + " of " + std::to_string(total)
+                           + " bytes of a long value.");
+    return value;
+}
+
+} // namespace cc::odbc

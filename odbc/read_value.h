@@ -1,0 +1,21 @@
+#pragma once
+#include "odbc/statement.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace cc::odbc {
+
+// Long values travel in pieces of at most this many bytes.
+inline constexpr std::size_t kPieceSize = 32768;
+
+// Reads one column of the current row whole with SQLGetData: the first call
+// asks for one piece and learns the total length, each later call asks for
+// the smaller of a piece and what is still missing. The bytes come back as
+// the driver delivers them in cType (no terminator); NULL gives no value.
+// A driver that cannot tell the total length fails the read.
+std::optional<std::string> readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType,
+                                     std::size_t piece = kPieceSize);
+
+} // namespace cc::odbc

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the demo need.
+# Quiet and without network access when everything is already installed.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config libgtest-dev    # build and unit tests
+  unixodbc unixodbc-dev odbcinst                   # ODBC driver manager
+  odbc-postgresql libsqliteodbc tdsodbc            # drivers the tests stand in for "SQL Server"
+  postgresql sqlite3                               # test and demo databases
+  qt6-base-dev libgl-dev                           # the window
+  xvfb xauth                                       # window tests without a real display
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  # "ii" = installed; anything else (or an unknown package) counts as missing.
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+  [[ $status == ii* ]] || missing+=("$p")
+done
+
+((${#missing[@]} == 0)) && exit 0
+
+if ((EUID != 0)); then
+  echo "deps.sh: missing packages (${missing[*]}); run as root to install them" >&2
+  exit 1
+fi
+
+echo "deps.sh: installing ${missing[*]}" >&2
+apt-get update -q
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
