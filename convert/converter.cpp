@@ -4,8 +4,20 @@
 #include "convert/text_rules.h"
 #include "errors/errors.h"
 #include "errors/release.h"
+#include "text/cp1250.h"
 
 namespace cc::convert {
+
+namespace {
+// Wide text for a report: Windows-1250, "?" where it cannot hold a character.
+std::string narrow(const std::u16string& wide)
+{
+    std::string out;
+    for (char16_t c : wide)
+        out += static_cast<char>(text::fromUnicode(c).value_or('?'));
+    return out;
+}
+} // namespace
 
 Converter::Converter() = default;
 Converter::~Converter() = default;
@@ -38,30 +50,45 @@ void Converter::Button1Click(const Boxes& source, const Boxes& target, const std
         observer.message("Napaka v nastavitvi konverzije !");
         throw EAbort();
     }
-    map_ = std::make_unique<CharMap>(FromChars, ToChars);
+    useMap(FromChars, ToChars);
 
     tbTable.close();
     for (const auto& line : tableLines)
-        runTable(line, observer);
+        convertTable(line, observer);
     observer.progress(100);
     observer.status("Popravljanje zaklju\xE8" "eno");
 }
 
-void Converter::runTable(const std::string& line, RunObserver& observer)
+void Converter::useMap(const std::string& from, const std::string& to)
 {
+    map_ = std::make_unique<CharMap>(from, to);
+}
+
+void Converter::convertTable(const std::string& line, RunObserver& observer)
+{
+    observer_ = &observer;
+    line_ = line;
     observer.progress(0);
     observer.status(line);
+    tbTable.close();
     tbTable.setSql("SELECT * FROM " + delimited(line));
     tbTable.TableLine = line;
     tbTable.open();
     long long w = 1;
     const long long v = tbTable.rowCount();
+    bool keysChecked = false;
     while (!tbTable.eof()) {
+        rowChanged_ = false;
         for (const auto& field : tbTable.fields())
-            if (isText(field.type))
+            if (isText(field.type) && !(Options.excluded && Options.excluded(line, field.name)))
                 ConvertTableChar(field.name);
         if (tbTable.editing())
             tbTable.post();
+        if (Options.dryRun && rowChanged_ && !keysChecked) {
+            tbTable.locateKeys();
+            keysChecked = true;
+        }
+        observer.rowDone(w, v, rowChanged_);
         observer.progress(progressPosition(w, v));
         ++w;
         tbTable.next();
@@ -78,18 +105,31 @@ void Converter::ConvertTableChar(const std::string& name)
         std::u16string t = map.convert(s);
         if (t == s)
             return;
-        if (!tbTable.editing())
-            tbTable.edit();
-        tbTable.writeWideText(name, t);
+        changed(field.name, narrow(s), narrow(t));
+        if (!Options.dryRun) {
+            if (!tbTable.editing())
+                tbTable.edit();
+            tbTable.writeWideText(name, t);
+        }
         return;
     }
     const std::string s = tbTable.readText(name);
     std::string t = map.convert(s);
     if (t == s)
         return;
-    if (!tbTable.editing())
-        tbTable.edit();
-    tbTable.writeText(name, t);
+    changed(field.name, s, t);
+    if (!Options.dryRun) {
+        if (!tbTable.editing())
+            tbTable.edit();
+        tbTable.writeText(name, t);
+    }
+}
+
+void Converter::changed(const std::string& column, const std::string& before, const std::string& after)
+{
+    rowChanged_ = true;
+    if (observer_)
+        observer_->valueChanged(column, before, after);
 }
 
 } // namespace cc::convert

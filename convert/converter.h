@@ -9,6 +9,8 @@
 #include "datasource/catalog.h"
 #include "datasource/connection.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,29 @@ public:
     // row when its text changes.
     void ConvertTableChar(const std::string& name);
 
+    // Choices beyond the window's, for the command-line runner.
+    struct RunOptions {
+        // Read and convert every row, but write nothing; the table's key is
+        // still looked up at its first changed row, so that a table that
+        // could not be written fails as the real run would.
+        bool dryRun = false;
+        // Columns never converted: excluded(table line, column name).
+        std::function<bool(const std::string&, const std::string&)> excluded;
+    };
+    RunOptions Options;
+
+    // The run's parts, for a front end that walks the tables itself: the map
+    // in force, and one table of the run.
+    void useMap(const std::string& from, const std::string& to);
+    void convertTable(const std::string& line, RunObserver& observer);
+
 private:
-    void runTable(const std::string& line, RunObserver& observer);
+    void changed(const std::string& column, const std::string& before, const std::string& after);
+
     std::unique_ptr<CharMap> map_;
+    std::string line_;
+    bool rowChanged_ = false;
+    RunObserver* observer_ = nullptr;
 };
 
 } // namespace cc::convert

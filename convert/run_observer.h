@@ -16,6 +16,17 @@ public:
     // The plain message of a rejected character map; returns when the user
     // has seen it.
     virtual void message(const std::string& text) = 0;
+
+    // Finer detail for front ends that report more than the window shows.
+    // A text value the map changes, before and after (Windows-1250 bytes;
+    // in wide text a character Windows-1250 cannot hold shows as "?").
+    virtual void valueChanged(const std::string& /*column*/, const std::string& /*before*/,
+                              const std::string& /*after*/)
+    {
+    }
+    // After row w of a table whose row count is v: whether the row changed
+    // (and so was written, or in a dry run would have been).
+    virtual void rowDone(long long /*w*/, long long /*v*/, bool /*changed*/) {}
 };
 
 } // namespace cc::convert

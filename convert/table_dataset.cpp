@@ -297,6 +297,13 @@ void TableDataset::writeWideText(const std::string& name, const std::u16string& 
     f.changed = true;
 }
 
+void TableDataset::locateKeys()
+{
+    if (!writeBack_)
+        writeBack_ = std::make_unique<WriteBack>(*this);
+    writeBack_->locate();
+}
+
 void TableDataset::post()
 {
     if (!editing_)

@@ -60,6 +60,9 @@ public:
     void writeWideText(const std::string& name, const std::u16string& text);
     // Writes the pending change (see write_back.cpp).
     void post();
+    // Finds the table name and key columns a write would use, raising as
+    // the write would when they cannot be found. Writes nothing.
+    void locateKeys();
 
 private:
     friend class WriteBack;

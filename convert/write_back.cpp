@@ -82,8 +82,10 @@ std::vector<std::string> WriteBack::keyNames(const std::string& schema)
     return names;
 }
 
-void WriteBack::findTableAndKeys()
+void WriteBack::locate()
 {
+    if (located_)
+        return;
     odbc::Statement& table = *dataset_.statement_;
     const std::string schema = columnText(table, SQL_DESC_SCHEMA_NAME).value_or(std::string());
     auto name = columnText(table, SQL_DESC_TABLE_NAME);
@@ -143,8 +145,7 @@ void WriteBack::prepare(const std::vector<std::size_t>& setColumns)
 
 void WriteBack::write()
 {
-    if (!located_)
-        findTableAndKeys();
+    locate();
     const auto setColumns = updatableColumns();
     if (!update_ || !update_->allocated() || setColumns != setColumns_)
         prepare(setColumns);

@@ -19,9 +19,10 @@ public:
     // Writes the dataset's pending change; raises when the row cannot be
     // written, leaving the change pending.
     void write();
+    // Finds the table name and the key columns once per table.
+    void locate();
 
 private:
-    void findTableAndKeys();
     std::vector<std::string> keyNames(const std::string& schema);
     std::vector<std::size_t> updatableColumns();
     void prepare(const std::vector<std::size_t>& setColumns);
