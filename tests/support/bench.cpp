@@ -6,28 +6,38 @@
 namespace cc::test {
 
 namespace {
-std::string env(const char* name)
-{
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        throw std::runtime_error(std::string("test bench not configured: ") + name
-                                 + " is not set (run ./test, which starts the databases)");
-    return v;
+Bench configured;
 }
-} // namespace
+
+void Bench::configure(const std::string& driver, const std::string& benchDir)
+{
+    if (driver != "pg" && driver != "sqlite")
+        throw std::invalid_argument("unknown test driver: " + driver);
+    Bench b;
+    b.driver = driver;
+    b.dsn = driver == "pg" ? "CodeconvertPg" : "CodeconvertSqlite";
+    b.bufferedDsn = b.dsn + "Buffered";
+    b.stateDir = benchDir + "/pg-state";
+    b.configDir = benchDir + "/" + driver;
+    // The driver manager reads these at every connect: this driver's
+    // configuration only, never the account's own files.
+    const std::string ini = b.configDir + "/odbc-user.ini";
+#ifdef _WIN32
+    _putenv_s("ODBCSYSINI", b.configDir.c_str());
+    _putenv_s("ODBCINI", ini.c_str());
+#else
+    setenv("ODBCSYSINI", b.configDir.c_str(), 1);
+    setenv("ODBCINI", ini.c_str(), 1);
+#endif
+    configured = b;
+}
 
 const Bench& Bench::get()
 {
-    static const Bench bench = [] {
-        Bench b;
-        b.driver = env("CODECONVERT_TEST_DRIVER");
-        b.dsn = env("CODECONVERT_TEST_DSN");
-        b.bufferedDsn = env("CODECONVERT_TEST_DSN_BUFFERED");
-        if (const char* s = std::getenv("CODECONVERT_TEST_STATE"))
-            b.stateDir = s;
-        return b;
-    }();
-    return bench;
+    if (configured.driver.empty())
+        throw std::runtime_error("test bench not configured: run the test with --driver=pg or --driver=sqlite "
+                                 "(ctest does; ./test starts the databases)");
+    return configured;
 }
 
 } // namespace cc::test

@@ -1,8 +1,9 @@
 #pragma once
 // The real databases the tests run against: one test body, several drivers.
-// ctest starts each engine test binary once per driver, with ODBCSYSINI and
-// ODBCINI pointing at that driver's project-local configuration, in which the
-// driver is registered as "SQL Server".
+// ctest starts each engine test binary once per driver (--driver=pg or
+// --driver=sqlite); the binary then points ODBCSYSINI and ODBCINI at that
+// driver's project-local configuration, in which it is registered as
+// "SQL Server".
 
 #include <string>
 
@@ -13,15 +14,16 @@ struct Bench {
     std::string dsn;         // a data source that streams its rows
     std::string bufferedDsn; // one whose driver counts the rows itself
     std::string stateDir;    // server state (pg): credentials of the second role
+    std::string configDir;   // the driver's ODBC configuration
 
     bool pg() const { return driver == "pg"; }
     bool sqlite() const { return driver == "sqlite"; }
     // Column types that differ between the drivers.
     std::string blobType() const { return pg() ? "bytea" : "blob"; }
 
-    // The bench of this test process; fails the test run when the
-    // configuration is missing (./test writes it).
+    // The bench of this test process; throws when none was configured.
     static const Bench& get();
+    static void configure(const std::string& driver, const std::string& benchDir);
 };
 
 } // namespace cc::test

@@ -95,12 +95,16 @@ std::vector<Row> SqlSession::query(const std::string& sql)
                 row.push_back(ind == SQL_NULL_DATA ? Value() : Value(std::string(reinterpret_cast<char*>(&d), 8)));
                 continue;
             }
+            // Bytes as bytes; everything else as the driver's text.
+            const bool binary = t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY;
+            const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
+            const std::size_t room = binary ? 4096 : 4095;
             std::string value;
             char buf[4096];
             SQLLEN ind = 0;
             bool isNull = false;
             for (;;) {
-                SQLRETURN r = SQLGetData(st.h, c, SQL_C_BINARY, buf, sizeof buf, &ind);
+                SQLRETURN r = SQLGetData(st.h, c, cType, buf, sizeof buf, &ind);
                 if (r == SQL_NO_DATA)
                     break;
                 ok(r, SQL_HANDLE_STMT, st.h, "getdata");
@@ -108,8 +112,8 @@ std::vector<Row> SqlSession::query(const std::string& sql)
                     isNull = true;
                     break;
                 }
-                const auto got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof buf))
-                                     ? sizeof buf
+                const auto got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(room))
+                                     ? room
                                      : static_cast<std::size_t>(ind);
                 value.append(buf, got);
                 if (r == SQL_SUCCESS)
@@ -142,7 +146,7 @@ void SqlSession::insert(const std::string& sql, const Row& values, const std::ve
         ind[i] = v ? static_cast<SQLLEN>(v->size()) : SQL_NULL_DATA;
         ok(SQLBindParameter(st.h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, bin ? SQL_C_BINARY : SQL_C_CHAR,
                             bin ? SQL_LONGVARBINARY : SQL_LONGVARCHAR, v ? std::max<SQLULEN>(v->size(), 1) : 1, 0,
-                            v ? const_cast<char*>(v->data()) : nullptr, ind[i], &ind[i]),
+                            v ? const_cast<char*>(v->data()) : nullptr, v ? ind[i] : 0, &ind[i]),
            SQL_HANDLE_STMT, st.h, "bind");
     }
     ok(SQLExecute(st.h), SQL_HANDLE_STMT, st.h, sql);

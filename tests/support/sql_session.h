@@ -26,8 +26,8 @@ public:
     void exec(const std::string& sql);
     // Runs a statement, ignoring failure (DROP TABLE of a missing table).
     void tryExec(const std::string& sql) noexcept;
-    // Every row and column, as the driver's exact bytes: floating-point
-    // columns as the 8 bytes of their double, all others as SQL_C_BINARY.
+    // Every row and column: floating-point columns as the 8 bytes of their
+    // double, byte strings as bytes, everything else as the driver's text.
     std::vector<Row> query(const std::string& sql);
     // The first column of the first row as text.
     std::string scalar(const std::string& sql);

@@ -1,0 +1,58 @@
+#pragma once
+// What the engine tests against real drivers share: a second connection for
+// fixtures and checks, a converter, and an observer that records the run.
+
+#include "convert/converter.h"
+#include "tests/support/bench.h"
+#include "tests/support/recording_observer.h"
+#include "tests/support/sql_session.h"
+
+#include <gtest/gtest.h>
+
+namespace cc::test {
+
+class EngineTest : public ::testing::Test {
+protected:
+    const Bench& bench = Bench::get();
+    SqlSession sql{bench.dsn};
+    convert::Converter converter;
+    RecordingObserver observer;
+
+    static std::string quoted(const std::string& name)
+    {
+        std::string q = "\"";
+        for (char c : name)
+            q += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return q + "\"";
+    }
+    // A new, empty table (an old one of that name is dropped).
+    void table(const std::string& name, const std::string& columns)
+    {
+        dropTable(sql, name);
+        sql.exec("CREATE TABLE " + quoted(name) + " (" + columns + ")");
+    }
+    std::vector<std::string> connect(const std::string& dsn = "")
+    {
+        return converter.fDataSourceChange(dsn.empty() ? bench.dsn : dsn, "sa", "");
+    }
+    // "Obdelaj" with the given boxes (defaults when none are given).
+    void run(const std::vector<std::string>& tables, const convert::Boxes& source = convert::defaultSourceBoxes(),
+             const convert::Boxes& target = convert::defaultTargetBoxes())
+    {
+        converter.Button1Click(source, target, tables, observer);
+    }
+    std::string text(const std::string& query) { return sql.scalar(query); }
+    // The message of the error a run raises, or "" when it raises none.
+    template <class F>
+    static std::string failure(F&& action)
+    {
+        try {
+            action();
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return {};
+    }
+};
+
+} // namespace cc::test
