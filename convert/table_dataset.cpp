@@ -161,10 +161,12 @@ void TableDataset::describe()
         case FieldType::ftFloat: f.cType = SQL_C_DOUBLE; break;
         default: f.cType = SQL_C_CHAR; break;
         }
-        // A column size of 0 means "no limit" (varchar(max)): such a value
-        // can only be read whole, never into a buffer of the column's size.
-        const bool unlimited = (f.type == FieldType::ftString || f.type == FieldType::ftBytes) && f.size == 0;
-        f.readWhole = f.type == FieldType::ftMemo || f.type == FieldType::ftBlob || unlimited
+        // Text and bytes are read whole with SQLGetData: a buffer of the
+        // reported column size would cut a value that a driver under-reports
+        // (0 for varchar(max), 255 for an SQLite blob), and the cut value
+        // would be written back. Numbers, dates and times are bound.
+        const bool variable = f.type == FieldType::ftString || f.type == FieldType::ftBytes;
+        f.readWhole = f.type == FieldType::ftMemo || f.type == FieldType::ftBlob || variable
                       || (unboundSeen && !anyColumn && f.type != FieldType::ftUnknown);
         if (f.readWhole || f.type == FieldType::ftUnknown)
             unboundSeen = true;
@@ -180,14 +182,11 @@ void TableDataset::bind()
             continue;
         std::size_t length = 0;
         switch (f.cType) {
-        case SQL_C_CHAR:
-            // Text keeps the column size plus its terminator; numbers, dates
-            // and times as text need room for sign, point and fractions.
-            length = f.type == FieldType::ftString ? f.size + 1 : std::max<std::size_t>(f.size + 3, 64) + 1;
-            break;
-        case SQL_C_WCHAR: length = (f.size + 1) * sizeof(SQLWCHAR); break;
         case SQL_C_DOUBLE: length = sizeof(double); break;
-        default: length = std::max<std::size_t>(f.size, 1); break;
+        default:
+            // Numbers, dates and times as text: room for sign, point and fractions.
+            length = std::max<std::size_t>(f.size + 3, 64) + 1;
+            break;
         }
         f.buffer.assign(length, 0);
         st.check(odbc::api().BindCol(st.handle(), f.number, f.cType, f.buffer.data(),
@@ -224,8 +223,8 @@ void TableDataset::fetchRow()
             f.value.assign(f.buffer.data(), sizeof(double));
         } else if (f.indicator == SQL_NO_TOTAL || static_cast<std::size_t>(f.indicator) > room) {
             // Writing a cut value back would lose its end: stop instead.
-            throw EDatabaseError("The value of column " + f.name + " is longer than the column size "
-                                 + std::to_string(f.size) + " that the driver reported; the row was not changed.");
+            throw EDatabaseError("The value of column " + f.name + " is longer than the driver said it could be ("
+                                 + std::to_string(f.size) + "); the row was not changed.");
         } else {
             f.value.assign(f.buffer.data(), static_cast<std::size_t>(f.indicator));
         }

@@ -3,6 +3,7 @@
 // fixtures and checks, a converter, and an observer that records the run.
 
 #include "convert/converter.h"
+#include "errors/errors.h"
 #include "tests/support/bench.h"
 #include "tests/support/recording_observer.h"
 #include "tests/support/sql_session.h"
