@@ -51,13 +51,14 @@ INI
 
 # SQLite. StepAPI=1 steps through the result; 0 reads it whole first.
 # NoCreat=1: a wrong path fails instead of creating a new empty database.
+# Timeout=5000: a lock that a test forgot to release fails in seconds, not minutes.
 sq=$build/testbench/sqlite
 write_driver "$sq" "$drivers/libsqlite3odbc.so"
 db=$sq/test.sqlite
 rm -f "$db" "$db-journal" "$db-wal" "$db-shm"
 sqlite3 "$db" 'PRAGMA user_version = 0; VACUUM;'
 sqlite_source() {
-  printf '[%s]\nDriver=SQL Server\nDatabase=%s\nStepAPI=%s\nNoCreat=1\n\n' "$1" "$db" "$2"
+  printf '[%s]\nDriver=SQL Server\nDatabase=%s\nStepAPI=%s\nNoCreat=1\nTimeout=5000\n\n' "$1" "$db" "$2"
 }
 { sqlite_source CodeconvertSqlite 1; sqlite_source CodeconvertSqliteBuffered 0; } >"$sq/odbc.ini"
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <string_view>
 
@@ -92,6 +94,8 @@ struct CountCase {
     const char* count;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << testing::PrintToString(c.statement); }
+
 class CountText : public testing::TestWithParam<CountCase> {};
 
 TEST_P(CountText, FromTheStatementText)
@@ -121,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"SELECT a FROM t GROUP BY a ORDER BY a", "SELECT Count(*) FROM t"},
         CountCase{"SELECT *\r\nFROM t\r\nORDER BY a\r\n", "SELECT Count(*) FROM t"},
         CountCase{"select * from x order by y", "SELECT Count(*) from x"},
-        CountCase{"Select * From x Group By y", "SELECT Count(*) From x"}));
+        CountCase{"Select * From x Group By y", "SELECT Count(*) From x"},
+        // Only after FROM: a window's ORDER BY comes before it.
+        CountCase{"SELECT a, Row_Number() OVER (ORDER BY a) FROM t ORDER BY a", "SELECT Count(*) FROM t"},
+        CountCase{"SELECT Rank() OVER (ORDER BY a) r FROM t", "SELECT Count(*) FROM t"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotCountable, CountText,

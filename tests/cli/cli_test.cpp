@@ -1,0 +1,528 @@
+// The built codeconvert-cli against the real drivers, each registered as
+// "SQL Server": a dry run, exclusions, the report, a failed run run again,
+// the table listing and the progress display. Every check of the database
+// goes through an independent connection (tests/support/sql_session.h).
+
+#include "convert/converter.h"
+#include "tests/cli/json_reader.h"
+#include "tests/cli/run_cli.h"
+#include "tests/support/bench.h"
+#include "tests/support/sql_session.h"
+#include "text/cp1250.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace cc::test {
+namespace {
+
+// The default map, written out here so that the check does not lean on the
+// product's own map.
+std::string converted(std::string s)
+{
+    static const std::map<char, char> map = {{'^', '\xC8'}, {'@', '\x8E'}, {'[', '\x8A'}, {']', '\xC6'},
+                                             {'\\', '\xD0'}, {'~', '\xE8'}, {'`', '\x9E'}, {'{', '\x9A'},
+                                             {'}', '\xE6'}, {'|', '\xF0'}};
+    for (char& c : s)
+        if (auto it = map.find(c); it != map.end())
+            c = it->second;
+    return s;
+}
+
+std::string quoted(const std::string& name)
+{
+    std::string q = "\"";
+    for (char c : name)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+struct TableShape {
+    std::string name;                 // without the test's prefix
+    std::string columns;              // CREATE TABLE text
+    std::string orderBy;              // a column the run does not change
+    std::vector<std::string> text;    // the text columns, in result order
+    std::vector<Row> rows;            // inserted in this order
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    const Bench& bench = Bench::get();
+    SqlSession sql{bench.dsn};
+    // Tables of this process only: the bench's databases are shared.
+    const std::string prefix = "cli" + std::to_string(getpid()) + "_";
+    std::vector<std::string> created;
+    TempDir dir;
+
+    void TearDown() override
+    {
+        for (const auto& t : created)
+            dropTable(sql, t);
+    }
+
+    std::string name(const std::string& shortName) const { return prefix + shortName; }
+
+    void create(const TableShape& shape)
+    {
+        const std::string table = name(shape.name);
+        dropTable(sql, table);
+        sql.exec("CREATE TABLE " + quoted(table) + " (" + shape.columns + ")");
+        created.push_back(table);
+        for (const auto& row : shape.rows) {
+            std::string marks;
+            for (std::size_t i = 0; i < row.size(); ++i)
+                marks += i ? ", ?" : "?";
+            sql.insert("INSERT INTO " + quoted(table) + " VALUES (" + marks + ")", row);
+        }
+    }
+
+    std::vector<Row> rows(const TableShape& shape)
+    {
+        return sql.query("SELECT * FROM " + quoted(name(shape.name)) + " ORDER BY " + shape.orderBy);
+    }
+
+    // A shop: partners with e-mail addresses, articles whose key holds a
+    // source character, and a log with nothing to convert.
+    std::vector<TableShape> shop() const
+    {
+        const std::string longNote = std::string(40000, 'x') + "~end";
+        return {
+            {"partners",
+             "id int primary key, name varchar(60), email varchar(60), note text, city char(20)",
+             "id",
+             {"name", "email", "note", "city"},
+             {
+                 {"1", "Kova~ d.o.o.", "info@kovac.si", std::nullopt, "[kofja Loka"},
+                 {"2", "Mesarija ^ampa", std::nullopt, "Pla~ilo v 30 dneh.\r\n", "Ko~evje"},
+                 {"3", "Novak", "novak@siol.net", std::nullopt, "Ptuj"}, // only the e-mail holds one
+                 {"4", "\\uro Kne`evi}", "djuro@amis.net", "{tevilka [1] {x|y}", "Maribor"},
+                 {"5", "Plain", std::nullopt, longNote, std::nullopt},
+                 {"6", "Clean", std::nullopt, std::nullopt, "Ljubljana"},
+             }},
+            {"articles",
+             "code varchar(10) primary key, name varchar(60), price int",
+             "price",
+             {"code", "name"},
+             {
+                 {"A-1", "~evlji delovni", "4590"},
+                 {"A-[3", "@eblji 80 mm", "320"},
+                 {"A-4", "Mleko", "119"},
+             }},
+            {"log",
+             "id int primary key, msg varchar(80)",
+             "id",
+             {"msg"},
+             {{"1", "Prijava"}, {"2", "Odjava"}}},
+        };
+    }
+
+    std::vector<std::string> tableArgs(const std::vector<TableShape>& shapes) const
+    {
+        std::vector<std::string> args;
+        for (const auto& s : shapes)
+            args.insert(args.end(), {"--table", text::toUtf8(name(s.name))});
+        return args;
+    }
+
+    CliResult cli(std::vector<std::string> args, const EnvChanges& env = {})
+    {
+        args.insert(args.begin(), {"--dsn", bench.dsn});
+        return runCli(args, env);
+    }
+
+    JsonValue report(const std::string& path)
+    {
+        return parseJson(readFile(path));
+    }
+
+    // The report's entry for a table.
+    static const JsonValue& tableIn(const JsonValue& report, const std::string& table)
+    {
+        for (const auto& t : report["tables"].items)
+            if (t["table"].text() == text::toUtf8(table))
+                return t;
+        throw std::runtime_error("no table " + table + " in the report");
+    }
+    static const JsonValue& columnIn(const JsonValue& table, const std::string& column)
+    {
+        for (const auto& c : table["columns"].items)
+            if (c["column"].text() == column)
+                return c;
+        throw std::runtime_error("no column " + column + " in the report");
+    }
+};
+
+// What a run did to one table, found by comparing its rows before and after.
+struct Difference {
+    long long rows = 0;
+    std::map<std::string, long long> values; // per text column
+};
+
+Difference difference(const TableShape& shape, const std::vector<Row>& before, const std::vector<Row>& after,
+                      const std::vector<std::size_t>& textIndexes)
+{
+    Difference d;
+    EXPECT_EQ(before.size(), after.size());
+    for (std::size_t r = 0; r < std::min(before.size(), after.size()); ++r) {
+        d.rows += before[r] != after[r];
+        for (std::size_t k = 0; k < textIndexes.size(); ++k)
+            d.values[shape.text[k]] += before[r][textIndexes[k]] != after[r][textIndexes[k]];
+    }
+    return d;
+}
+
+// Where the text columns stand in each shop table's rows.
+const std::map<std::string, std::vector<std::size_t>> kTextIndexes = {
+    {"partners", {1, 2, 3, 4}}, {"articles", {0, 1}}, {"log", {1}}};
+
+TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
+{
+    const auto tables = shop();
+    for (const auto& t : tables)
+        create(t);
+    std::vector<std::vector<Row>> before;
+    for (const auto& t : tables)
+        before.push_back(rows(t));
+
+    // A password given the ways an administrator would must never show.
+    const std::string secret = "Zelo;tajno}geslo";
+    writeFile(dir.file("password"), secret + "\n");
+    auto args = tableArgs(tables);
+    args.insert(args.end(), {"--dry-run", "--report", dir.file("dry.json"), "--password-file", dir.file("password")});
+    const auto dry = cli(args);
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(dry.err, "");
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(rows(tables[i]), before[i]) << "the dry run changed " << tables[i].name;
+    EXPECT_NE(dry.out.find("Kova~ d.o.o.  \xE2\x86\x92  Kova\xC4\x8D d.o.o.\n"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("Dry run: nothing was written.\n"), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.out.find("Popravljanje"), std::string::npos) << dry.out;
+
+    args = tableArgs(tables);
+    args.insert(args.end(), {"--report", dir.file("run.json")});
+    const auto run = cli(args, {{"CODECONVERT_PASSWORD", secret}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lines(run.out).back(), "Popravljanje zaklju\xC4\x8D" "eno");
+
+    const auto dryReport = report(dir.file("dry.json"));
+    const auto runReport = report(dir.file("run.json"));
+    EXPECT_EQ(dryReport["mode"].text(), "dry-run");
+    EXPECT_EQ(runReport["mode"].text(), "run");
+    long long totalRows = 0, totalChanged = 0;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const auto& shape = tables[i];
+        SCOPED_TRACE(shape.name);
+        const auto after = rows(shape);
+        const Difference d = difference(shape, before[i], after, kTextIndexes.at(shape.name));
+        for (const JsonValue* r : {&dryReport, &runReport}) {
+            const auto& t = tableIn(*r, name(shape.name));
+            EXPECT_EQ(t["status"].text(), "done");
+            EXPECT_EQ(t["rowsRead"].integer(), static_cast<long long>(shape.rows.size()));
+            EXPECT_EQ(t["rowsChanged"].integer(), d.rows);
+            long long values = 0;
+            std::vector<std::string> reported;
+            for (const auto& c : t["columns"].items) {
+                reported.push_back(c["column"].text());
+                EXPECT_EQ(c["valuesChanged"].integer(), d.values.at(c["column"].text())) << c["column"].text();
+                values += c["valuesChanged"].integer();
+            }
+            EXPECT_EQ(reported, shape.text); // every text column, unchanged ones too
+            EXPECT_EQ(t["valuesChanged"].integer(), values);
+        }
+        // Every changed value is the default map's conversion of the old one.
+        for (std::size_t r = 0; r < after.size(); ++r) {
+            for (std::size_t k : kTextIndexes.at(shape.name)) {
+                if (before[i][r][k])
+                    EXPECT_EQ(after[r][k], converted(*before[i][r][k])) << "row " << r << " column " << k;
+            }
+        }
+        totalRows += static_cast<long long>(shape.rows.size());
+        totalChanged += d.rows;
+    }
+    EXPECT_EQ(runReport["totals"]["rowsRead"].integer(), totalRows);
+    EXPECT_EQ(runReport["totals"]["rowsChanged"].integer(), totalChanged);
+    EXPECT_EQ(dryReport["totals"]["rowsChanged"].integer(), totalChanged);
+    EXPECT_EQ(runReport["result"].text(), "done");
+    EXPECT_TRUE(runReport["failure"].isNull());
+
+    // The first examples, before and after, as UTF-8.
+    const auto& name = columnIn(tableIn(dryReport, this->name("partners")), "name");
+    ASSERT_EQ(name["examples"].items.size(), 3u);
+    EXPECT_EQ(name["examples"][0]["before"].text(), "Kova~ d.o.o.");
+    EXPECT_EQ(name["examples"][0]["after"].text(), "Kova\xC4\x8D d.o.o.");
+    EXPECT_EQ(name["examples"][2]["after"].text(), "\xC4\x90uro Kne\xC5\xBE" "evi\xC4\x87");
+
+    for (const auto& text : {dry.out, dry.err, run.out, run.err, readFile(dir.file("dry.json")),
+                             readFile(dir.file("run.json"))})
+        EXPECT_EQ(text.find("tajno"), std::string::npos) << "the password showed";
+}
+
+TEST_F(CliTest, ExcludedTableAndColumnKeepTheirText)
+{
+    const auto tables = shop();
+    for (const auto& t : tables)
+        create(t);
+    // Tables whose names hold ".": the longest table name before a "."
+    // takes the exclusion.
+    const TableShape dot{"dot", "id int primary key, a varchar(20)", "id", {"a"}, {{"1", "a@b"}}};
+    const TableShape dotted{"dot.ted", "id int primary key, a varchar(20), b varchar(20)", "id", {"a", "b"},
+                            {{"1", "x@y", "x@y"}}};
+    create(dot);
+    create(dotted);
+    const auto partnersBefore = rows(tables[0]);
+    const auto articlesBefore = rows(tables[1]);
+
+    auto args = tableArgs({tables[0], tables[1], dot, dotted});
+    args.insert(args.end(), {"--exclude", name("articles"), "--exclude", name("partners") + ".email", "--exclude",
+                             name("dot.ted") + ".b", "--report", dir.file("r.json")});
+    const auto r = cli(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    EXPECT_EQ(rows(tables[1]), articlesBefore);
+    const auto partners = rows(tables[0]);
+    ASSERT_EQ(partners.size(), partnersBefore.size());
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+        EXPECT_EQ(partners[i][2], partnersBefore[i][2]) << "e-mail of row " << i; // keeps its "@"
+        EXPECT_EQ(partners[i][1], converted(*partnersBefore[i][1]));
+    }
+    EXPECT_EQ(partners[2], partnersBefore[2]); // only its e-mail held a source character
+    EXPECT_EQ(rows(dot), (std::vector<Row>{{std::string("1"), std::string("a\x8E" "b")}}));
+    EXPECT_EQ(rows(dotted), (std::vector<Row>{{std::string("1"), std::string("x\x8Ey"), std::string("x@y")}}));
+
+    const auto rep = report(dir.file("r.json"));
+    const auto& articles = tableIn(rep, name("articles"));
+    EXPECT_EQ(articles["status"].text(), "excluded");
+    EXPECT_EQ(articles["rowsRead"].integer(), 0);
+    const auto& p = tableIn(rep, name("partners"));
+    EXPECT_EQ(p["rowsChanged"].integer(), 3); // rows 1, 2 and 4
+    EXPECT_TRUE(columnIn(p, "email")["excluded"].boolean);
+    EXPECT_EQ(columnIn(p, "email")["valuesChanged"].integer(), 0);
+    EXPECT_FALSE(columnIn(p, "name")["excluded"].boolean);
+    EXPECT_EQ(rep["totals"]["excludedTables"].integer(), 1);
+    EXPECT_NE(r.out.find(text::toUtf8(name("articles")) + ": excluded\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, AnExclusionThatMatchesNothingStopsBeforeAnyWrite)
+{
+    const auto tables = shop();
+    create(tables[0]);
+    const auto before = rows(tables[0]);
+    const std::vector<std::string> cases = {
+        name("nosuch"),
+        name("partners") + ".nosuch",
+        name("PARTNERS"),           // letter case counts
+        name("partners") + ".EMAIL",
+        name("partners") + ".",
+    };
+    for (const auto& exclusion : cases) {
+        SCOPED_TRACE(exclusion);
+        auto args = tableArgs({tables[0]});
+        args.insert(args.end(), {"--exclude", exclusion, "--report", dir.file("r.json")});
+        const auto r = cli(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("--exclude " + exclusion), std::string::npos) << r.err;
+        EXPECT_EQ(rows(tables[0]), before);
+        const auto rep = report(dir.file("r.json"));
+        EXPECT_EQ(rep["result"].text(), "refused");
+        EXPECT_EQ(tableIn(rep, name("partners"))["status"].text(), "not-reached");
+    }
+}
+
+TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
+{
+    const TableShape first{"first", "id int primary key, t varchar(20)", "id", {"t"},
+                           {{"1", "Ko~evje"}, {"2", "plain"}}};
+    const TableShape nokey{"nokey", "id int, t varchar(20)", "id", {"t"},
+                           {{"1", "clean"}, {"2", "[kofja Loka"}, {"3", "Ptuj"}, {"4", "Pre{ernova"}}};
+    const TableShape last{"last", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "\\uro"}}};
+    for (const auto& t : {first, nokey, last})
+        create(t);
+    const auto args = [&](const std::string& report) {
+        auto a = tableArgs({first, nokey, last});
+        a.insert(a.end(), {"--report", dir.file(report)});
+        return a;
+    };
+    const std::string noKey = "Unable to determine primary columns:  set PrimaryCols property.";
+
+    // The dry run tells which table would fail, and goes on.
+    auto dryArgs = args("dry.json");
+    dryArgs.push_back("--dry-run");
+    const auto dry = cli(dryArgs);
+    EXPECT_EQ(dry.exitCode, 1);
+    EXPECT_EQ(firstLine(dry.err), noKey);
+    auto rep = report(dir.file("dry.json"));
+    EXPECT_EQ(rep["result"].text(), "failed");
+    EXPECT_EQ(tableIn(rep, name("nokey"))["status"].text(), "failed");
+    EXPECT_EQ(tableIn(rep, name("nokey"))["failure"]["message"].text(), noKey);
+    EXPECT_EQ(tableIn(rep, name("last"))["status"].text(), "done");
+    EXPECT_EQ(tableIn(rep, name("last"))["rowsChanged"].integer(), 1);
+    EXPECT_EQ(rows(first)[0][1], std::string("Ko~evje"));
+
+    // The run stops at the table without a key; the table before stays
+    // converted, the one after is not reached.
+    const auto failed = cli(args("failed.json"));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(firstLine(failed.err), noKey);
+    EXPECT_EQ(rows(first)[0][1], std::string("Ko\xE8" "evje"));
+    EXPECT_EQ(rows(nokey)[1][1], std::string("[kofja Loka"));
+    EXPECT_EQ(rows(last)[0][1], std::string("\\uro"));
+    rep = report(dir.file("failed.json"));
+    EXPECT_EQ(rep["result"].text(), "failed");
+    EXPECT_EQ(rep["failure"]["table"].text(), text::toUtf8(name("nokey")));
+    EXPECT_EQ(rep["failure"]["message"].text(), noKey);
+    EXPECT_EQ(tableIn(rep, name("first"))["rowsChanged"].integer(), 1);
+    EXPECT_EQ(tableIn(rep, name("nokey"))["status"].text(), "failed");
+    EXPECT_EQ(tableIn(rep, name("nokey"))["rowsRead"].integer(), 1); // the row that failed is not counted
+    EXPECT_EQ(tableIn(rep, name("last"))["status"].text(), "not-reached");
+    EXPECT_EQ(failed.out.find("Popravljanje"), std::string::npos);
+
+    // The cause fixed (the table gets a key), the same command finishes the
+    // job and writes nothing twice.
+    const std::string fixed = name("fixed");
+    dropTable(sql, fixed);
+    sql.exec("CREATE TABLE " + quoted(fixed) + " (id int primary key, t varchar(20))");
+    sql.exec("INSERT INTO " + quoted(fixed) + " SELECT id, t FROM " + quoted(name("nokey")));
+    sql.exec("DROP TABLE " + quoted(name("nokey")));
+    sql.exec("ALTER TABLE " + quoted(fixed) + " RENAME TO " + quoted(name("nokey")));
+    const auto again = cli(args("again.json"));
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(rows(first), (std::vector<Row>{{std::string("1"), std::string("Ko\xE8" "evje")},
+                                             {std::string("2"), std::string("plain")}}));
+    std::vector<Row> expected;
+    for (const auto& row : nokey.rows)
+        expected.push_back({row[0], converted(*row[1])});
+    EXPECT_EQ(rows(nokey), expected);
+    EXPECT_EQ(rows(last)[0][1], std::string("\xD0uro"));
+    rep = report(dir.file("again.json"));
+    EXPECT_EQ(tableIn(rep, name("first"))["rowsChanged"].integer(), 0);
+    EXPECT_EQ(tableIn(rep, name("nokey"))["rowsChanged"].integer(), 2);
+    EXPECT_EQ(tableIn(rep, name("last"))["rowsChanged"].integer(), 1);
+}
+
+TEST_F(CliTest, ADriverErrorEndsTheRunWithItsMessageAndSqlStates)
+{
+    const TableShape good{"good", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "~"}}};
+    create(good);
+    auto args = tableArgs({good});
+    args.insert(args.end(), {"--table", text::toUtf8(name("missing")), "--report", dir.file("r.json")});
+    const auto r = cli(args);
+    EXPECT_EQ(r.exitCode, 1);
+    const auto rep = report(dir.file("r.json"));
+    const auto& failure = rep["failure"];
+    EXPECT_EQ(failure["table"].text(), text::toUtf8(name("missing")));
+    EXPECT_EQ(r.err.rfind(failure["message"].text() + "\n", 0), 0u) << r.err; // the message comes first
+    ASSERT_FALSE(failure["sqlStates"].items.empty());
+    EXPECT_EQ(failure["sqlStates"][0].text().size(), 5u);
+    EXPECT_EQ(failure["records"][0]["sqlState"].text(), failure["sqlStates"][0].text());
+    EXPECT_EQ(rows(good)[0][1], std::string("\xE8")); // written before the failure
+}
+
+TEST_F(CliTest, ListedTablesMakeATablesFile)
+{
+    // A name with a blank and letters outside ASCII, as the data source
+    // reports it in Windows-1250.
+    const TableShape invoices{"\x9A" "ifre ra\xE8unov", "id int primary key, t varchar(20)", "id", {"t"},
+                              {{"1", "[ifra"}}};
+    const TableShape log{"log", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "Ko~evje"}}};
+    create(invoices);
+    create(log);
+
+    const auto listed = cli({"--list-tables"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    std::string file;
+    std::vector<std::string> mine;
+    for (const auto& line : lines(listed.out))
+        if (line.rfind(prefix, 0) == 0) {
+            mine.push_back(line);
+            file += line + "\r\n";
+        }
+    std::vector<std::string> expected = {text::toUtf8(name(invoices.name)), text::toUtf8(name(log.name))};
+    std::sort(mine.begin(), mine.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(mine, expected);
+
+    // The same listing the window shows (only this test's tables: other
+    // tests may add and drop theirs meanwhile).
+    convert::Converter converter;
+    std::vector<std::string> window;
+    for (const auto& t : converter.fDataSourceChange(bench.dsn, "sa", ""))
+        if (t.rfind(prefix, 0) == 0)
+            window.push_back(text::toUtf8(t));
+    std::vector<std::string> listedMine;
+    for (const auto& line : lines(listed.out))
+        if (line.rfind(prefix, 0) == 0)
+            listedMine.push_back(line);
+    EXPECT_EQ(listedMine, window);
+
+    writeFile(dir.file("tables.txt"), file);
+    const auto r = cli({"--tables-file", dir.file("tables.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(rows(invoices)[0][1], std::string("\x8A" "ifra"));
+    EXPECT_EQ(rows(log)[0][1], std::string("Ko\xE8" "evje"));
+
+    // An empty line inside the file is a table with an empty name: the
+    // driver refuses it, and the run stops there.
+    writeFile(dir.file("gap.txt"), text::toUtf8(name(log.name)) + "\n\n" + text::toUtf8(name(invoices.name)) + "\n");
+    const auto gap = cli({"--tables-file", dir.file("gap.txt"), "--report", dir.file("gap.json")});
+    EXPECT_EQ(gap.exitCode, 1);
+    EXPECT_EQ(report(dir.file("gap.json"))["failure"]["table"].text(), "");
+}
+
+TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
+{
+    const std::string many = name("many");
+    dropTable(sql, many);
+    sql.exec("CREATE TABLE " + quoted(many) + " (id int primary key, t varchar(20))");
+    created.push_back(many);
+    sql.exec(bench.pg() ? "INSERT INTO " + quoted(many) + " SELECT i, 'x~y' FROM generate_series(1, 3000) AS i"
+                        : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                          "INSERT INTO " + quoted(many) + " SELECT i, 'x~y' FROM n");
+    const std::vector<std::string> args = {"--dsn", bench.dsn, "--table", many, "--dry-run"};
+    const std::string summary = many + ": 3000 rows read, 3000 rows would change, 3000 values would change";
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto onTerminal = runCliOnTerminal(args, 100);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.out << onTerminal.err;
+    // Redrawn in place: a carriage return that is not part of a line end
+    // (the terminal turns each "\n" into "\r\n").
+    std::size_t redraws = 0;
+    for (std::size_t i = onTerminal.out.find('\r'); i != std::string::npos; i = onTerminal.out.find('\r', i + 1))
+        redraws += i + 1 < onTerminal.out.size() && onTerminal.out[i + 1] != '\n';
+    EXPECT_GE(redraws, 2u) << onTerminal.out; // the bar, then its closing line in its place
+    EXPECT_LE(redraws, 3 + static_cast<std::size_t>(seconds * 10)) << "redrawn more than ten times a second";
+    EXPECT_NE(onTerminal.out.find("\r" + many + "  0 rows"), std::string::npos) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\r" + summary), std::string::npos) << onTerminal.out;
+    std::istringstream shown(onTerminal.out);
+    for (std::string piece; std::getline(shown, piece, '\r');)
+        for (const auto& line : lines(piece))
+            EXPECT_LT(line.size(), 100u) << "a line as wide as the terminal wraps: " << line;
+
+    const auto plain = runCli(args);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out.find('\r'), std::string::npos);
+    EXPECT_EQ(plain.out.find("[---"), std::string::npos);
+    const auto out = lines(plain.out);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], many);
+    EXPECT_EQ(out[1].rfind(summary, 0), 0u) << out[1];
+}
+
+} // namespace
+} // namespace cc::test

@@ -1,0 +1,167 @@
+#include "tests/cli/run_cli.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cc::test {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// In the child: environment, then exec; never returns.
+[[noreturn]] void exec(const std::vector<std::string>& args, const EnvChanges& env)
+{
+    unsetenv("CODECONVERT_PASSWORD");
+    for (const auto& [name, value] : env) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    std::vector<char*> argv;
+    std::string program = CODECONVERT_CLI;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+int exitCodeOf(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            fail("waitpid");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int temporaryFile(std::string& path)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "codeconvert-cli-test-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        fail("mkstemp");
+    path = pattern;
+    return fd;
+}
+
+} // namespace
+
+CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env)
+{
+    std::string outPath, errPath;
+    const int out = temporaryFile(outPath);
+    const int err = temporaryFile(errPath);
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail("fork");
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        exec(args, env);
+    }
+    close(out);
+    close(err);
+    CliResult r;
+    r.exitCode = exitCodeOf(pid);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return r;
+}
+
+CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short columns)
+{
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) < 0)
+        fail("openpty");
+    std::string errPath;
+    const int err = temporaryFile(errPath);
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail("fork");
+    if (pid == 0) {
+        close(master);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(slave, 1);
+        dup2(err, 2);
+        exec(args, {});
+    }
+    close(slave);
+    close(err);
+    CliResult r;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) {
+            r.out.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // EIO once the child has closed the terminal
+    }
+    close(master);
+    r.exitCode = exitCodeOf(pid);
+    r.err = readFile(errPath);
+    std::remove(errPath.c_str());
+    return r;
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "codeconvert-cli-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        fail("mkdtemp");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+    if (!f)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << f.rdbuf();
+    return text.str();
+}
+
+} // namespace cc::test

@@ -1,0 +1,45 @@
+#pragma once
+// Runs the built codeconvert-cli as its own process, as an administrator
+// would: arguments, environment, standard input from /dev/null.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cc::test {
+
+struct CliResult {
+    int exitCode = -1; // -1: ended by a signal
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+
+// Environment changes for the child: a value sets the variable, no value
+// removes it. CODECONVERT_PASSWORD is always removed unless set here.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env = {});
+
+// The same with standard output on a pseudo terminal `columns` wide: `out`
+// is what the terminal received.
+CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short columns = 100);
+
+// A private folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+
+} // namespace cc::test

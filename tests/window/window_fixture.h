@@ -1,0 +1,38 @@
+#pragma once
+// A window made and shown as the program does it, with every message box it
+// shows caught, and its controls found by their names.
+
+#include "tests/window/message_box_catcher.h"
+#include "window/fcodeconvert.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace cc::test {
+
+class WindowTest : public testing::Test {
+protected:
+    MessageBoxCatcher catcher;
+    std::unique_ptr<window::TForm1> form;
+
+    // Creates the window (discovery runs) and shows it until it is active.
+    void open()
+    {
+        form = std::make_unique<window::TForm1>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    template <class T = QWidget>
+    T* control(const char* name) const
+    {
+        T* found = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << "no " << T::staticMetaObject.className() << " named " << name;
+        return found;
+    }
+};
+
+} // namespace cc::test
