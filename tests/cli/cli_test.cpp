@@ -310,7 +310,7 @@ TEST_F(CliTest, ExcludedTableAndColumnKeepTheirText)
     EXPECT_EQ(articles["status"].text(), "excluded");
     EXPECT_EQ(articles["rowsRead"].integer(), 0);
     const auto& p = tableIn(rep, name("partners"));
-    EXPECT_EQ(p["rowsChanged"].integer(), 3); // rows 1, 2 and 4
+    EXPECT_EQ(p["rowsChanged"].integer(), 4); // all but row 3, whose e-mail alone held one, and row 6
     EXPECT_TRUE(columnIn(p, "email")["excluded"].boolean);
     EXPECT_EQ(columnIn(p, "email")["valuesChanged"].integer(), 0);
     EXPECT_FALSE(columnIn(p, "name")["excluded"].boolean);
@@ -490,9 +490,11 @@ TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
     dropTable(sql, many);
     sql.exec("CREATE TABLE " + quoted(many) + " (id int primary key, t varchar(20))");
     created.push_back(many);
-    sql.exec(bench.pg() ? "INSERT INTO " + quoted(many) + " SELECT i, 'x~y' FROM generate_series(1, 3000) AS i"
-                        : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                          "INSERT INTO " + quoted(many) + " SELECT i, 'x~y' FROM n");
+    const std::string digits = name("digits");
+    create({"digits", "d int primary key", "d", {}, {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
+    sql.exec("INSERT INTO " + quoted(many) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
+             + quoted(digits) + " a, " + quoted(digits) + " b, " + quoted(digits) + " c, " + quoted(digits)
+             + " e WHERE a.d < 3");
     const std::vector<std::string> args = {"--dsn", bench.dsn, "--table", many, "--dry-run"};
     const std::string summary = many + ": 3000 rows read, 3000 rows would change, 3000 values would change";
 
