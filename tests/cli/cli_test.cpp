@@ -248,8 +248,9 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
         // Every changed value is the default map's conversion of the old one.
         for (std::size_t r = 0; r < after.size(); ++r) {
             for (std::size_t k : kTextIndexes.at(shape.name)) {
-                if (before[i][r][k])
+                if (before[i][r][k]) {
                     EXPECT_EQ(after[r][k], converted(*before[i][r][k])) << "row " << r << " column " << k;
+                }
             }
         }
         totalRows += static_cast<long long>(shape.rows.size());
