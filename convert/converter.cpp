@@ -67,7 +67,6 @@ void Converter::useMap(const std::string& from, const std::string& to)
 void Converter::convertTable(const std::string& line, RunObserver& observer)
 {
     observer_ = &observer;
-    line_ = line;
     observer.progress(0);
     observer.status(line);
     tbTable.close();

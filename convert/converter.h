@@ -62,7 +62,6 @@ private:
     void changed(const std::string& column, const std::string& before, const std::string& after);
 
     std::unique_ptr<CharMap> map_;
-    std::string line_;
     bool rowChanged_ = false;
     RunObserver* observer_ = nullptr;
 };
