@@ -2,6 +2,8 @@
 
 #include "text/cp1250.h"
 
+#include <algorithm>
+
 namespace cc::convert {
 
 std::string FromChars;
@@ -35,7 +37,9 @@ CharMap::CharMap(std::string_view from, std::string_view to)
     for (int c = 0; c < 256; ++c)
         table_[c] = static_cast<unsigned char>(c);
     // Walk backwards so that the first position of a repeated source wins.
-    for (std::size_t k = from.size(); k-- > 0;) {
+    // Only pairs that exist count (an accepted map has ten of each).
+    const std::size_t pairs = std::min({from.size(), to.size(), wideFrom_.size()});
+    for (std::size_t k = pairs; k-- > 0;) {
         const auto f = static_cast<unsigned char>(from[k]);
         const auto t = static_cast<unsigned char>(to[k]);
         table_[f] = t;

@@ -396,6 +396,8 @@ TEST_F(ReadWhole, ADriverThatCannotTellTheLengthFailsTheRead)
     fake.noTotalFirst = true;
     cc::odbc::Statement statement(connection);
     EXPECT_THROW(cc::odbc::readWhole(statement, 1, SQL_C_CHAR, 4), cc::EODBCExpress);
+    // At once: nothing more is asked of a driver that cannot say how much.
+    EXPECT_EQ(fake.getDataCalls.size(), 1u);
 }
 
 TEST_F(ReadWhole, ADriverThatStopsShortFailsTheRead)
