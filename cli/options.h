@@ -1,6 +1,7 @@
 #pragma once
-// The command line of codeconvert-cli. Every text arrives as UTF-8 and is
-// kept as Windows-1250 bytes, the form the database and the map use.
+// The command line of codeconvert-cli. Names and map characters arrive as
+// UTF-8 and are kept as Windows-1250 bytes, the form the database and the
+// map use; file names are kept as given.
 
 #include <optional>
 #include <stdexcept>
@@ -9,16 +10,29 @@
 
 namespace cc::cli {
 
+enum class Command {
+    Run,         // convert (or, with dryRun, preview) the tables
+    ListSources, // the data sources the window would offer
+    ListTables,  // the table list the window would show for --dsn
+    Help,
+};
+
 struct Options {
+    Command command = Command::Run;
     std::string dataSource;
     std::string userName = "sa";
     std::optional<std::string> passwordFile;
-    std::vector<std::string> tables; // empty: the listed tables
+    std::vector<std::string> tables;        // --table names, in order
+    std::optional<std::string> tablesFile;  // --tables-file
+    std::vector<std::string> exclusions;    // --exclude values, in order
     std::optional<std::string> from, to;
-    bool help = false;
+    std::optional<std::string> reportFile;
+    bool dryRun = false;
+    bool allDrivers = false;
 };
 
-// A command line that cannot be used; exit code 2.
+// A command line that cannot be used, or input that cannot be taken: exit
+// code 2, nothing written.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -390,6 +390,7 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     EXPECT_EQ(tableIn(rep, name("first"))["rowsChanged"].integer(), 1);
     EXPECT_EQ(tableIn(rep, name("nokey"))["status"].text(), "failed");
     EXPECT_EQ(tableIn(rep, name("nokey"))["rowsRead"].integer(), 1); // the row that failed is not counted
+    EXPECT_EQ(tableIn(rep, name("nokey"))["valuesChanged"].integer(), 0);
     EXPECT_EQ(tableIn(rep, name("last"))["status"].text(), "not-reached");
     EXPECT_EQ(failed.out.find("Popravljanje"), std::string::npos);
 
@@ -525,6 +526,43 @@ TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out[0], many);
     EXPECT_EQ(out[1].rfind(summary, 0), 0u) << out[1];
+}
+
+TEST_F(CliTest, AnInterruptedRunStopsAfterARowAndTheNextRunConvertsTheRest)
+{
+    const std::string table = name("interrupted");
+    // Enough rows that the run is still writing when the bar first shows
+    // a rate (after a tenth of a second); SQLite commits each row to disk.
+    const long long rowsInTable = bench.pg() ? 2000 : 500;
+    dropTable(sql, table);
+    sql.exec("CREATE TABLE " + quoted(table) + " (id int primary key, t varchar(20))");
+    created.push_back(table);
+    const std::string digits = name("digits");
+    create({"digits", "d int primary key", "d", {}, {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
+    sql.exec("INSERT INTO " + quoted(table) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
+             + quoted(digits) + " a, " + quoted(digits) + " b, " + quoted(digits) + " c, " + quoted(digits)
+             + " e WHERE a.d * 1000 + b.d * 100 + c.d * 10 + e.d < " + std::to_string(rowsInTable));
+    auto converted = [&] {
+        return std::stoll(sql.scalar("SELECT count(*) FROM " + quoted(table) + " WHERE t <> 'x~y'"));
+    };
+
+    // Ctrl-C once rows are being written (the bar shows a rate).
+    const auto stopped = runCliOnTerminal({"--dsn", bench.dsn, "--table", table, "--report", dir.file("stop.json")},
+                                          100, [](const std::string& out) { return out.find("rows/s") != std::string::npos; });
+    EXPECT_EQ(stopped.exitCode, 1) << stopped.out << stopped.err;
+    EXPECT_EQ(firstLine(stopped.err), "Interrupted by the user.");
+    const auto rep = report(dir.file("stop.json"));
+    EXPECT_EQ(rep["result"].text(), "interrupted");
+    EXPECT_TRUE(rep["failure"]["interrupted"].boolean);
+    const long long written = converted();
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, rowsInTable);
+    EXPECT_EQ(tableIn(rep, table)["rowsChanged"].integer(), written); // the report tells what the database holds
+
+    const auto again = cli({"--table", table, "--report", dir.file("again.json")});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(converted(), rowsInTable);
+    EXPECT_EQ(tableIn(report(dir.file("again.json")), table)["rowsChanged"].integer(), rowsInTable - written);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -90,7 +92,8 @@ CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env)
     return r;
 }
 
-CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short columns)
+CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short columns,
+                           const std::function<bool(const std::string&)>& interruptWhen)
 {
     int master = -1, slave = -1;
     winsize size{};
@@ -115,10 +118,15 @@ CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short 
     close(err);
     CliResult r;
     char buffer[4096];
+    bool interrupted = false;
     for (;;) {
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n > 0) {
             r.out.append(buffer, static_cast<std::size_t>(n));
+            if (interruptWhen && !interrupted && interruptWhen(r.out)) {
+                kill(pid, SIGINT);
+                interrupted = true;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)

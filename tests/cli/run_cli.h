@@ -2,6 +2,7 @@
 // Runs the built codeconvert-cli as its own process, as an administrator
 // would: arguments, environment, standard input from /dev/null.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,8 +23,10 @@ using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>
 CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env = {});
 
 // The same with standard output on a pseudo terminal `columns` wide: `out`
-// is what the terminal received.
-CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short columns = 100);
+// is what the terminal received. When interruptWhen says yes to the output
+// so far, the program gets one SIGINT (as from Ctrl-C).
+CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short columns = 100,
+                           const std::function<bool(const std::string&)>& interruptWhen = {});
 
 // A private folder, removed with everything in it at the end of the test.
 class TempDir {

@@ -306,8 +306,9 @@ TEST(BarLine, RowsRateAndTimeLeftWithinTheWidth)
         {"t", 0, 100, 0, 80, "t [--------------------]   0%  0/100 rows"},
         {"t", 50, 100, 2, 80, "t [##########----------]  50%  50/100 rows  25 rows/s  0:02 left"},
         {"t", 100, 100, 4, 80, "t [####################] 100%  100/100 rows  25 rows/s"},
-        // More rows than counted: the bar stays full, no time left.
-        {"t", 120, 100, 4, 80, "t [####################] 100%  120/100 rows  30 rows/s"},
+        // More rows than counted (a driver that counted only the rows
+        // fetched so far, or rows added meanwhile): no share, no time left.
+        {"t", 120, 100, 4, 80, "t  120 rows  30 rows/s"},
         // No row count: rows and rate only.
         {"t", 7, 0, 2, 80, "t  7 rows  3.5 rows/s"},
         {"t", 1, 0, 0.01, 80, "t  1 row"},
@@ -325,6 +326,13 @@ TEST(BarLine, RowsRateAndTimeLeftWithinTheWidth)
     };
     for (const auto& c : cases)
         EXPECT_EQ(barLine(c.name, c.done, c.count, c.seconds, c.width), c.line) << c.line;
+}
+
+TEST(ProgressLine, ThePlainLineOfALongTable)
+{
+    EXPECT_EQ(progressLine("t", 500, 2000, 10), "t: 500/2000 rows (25%), 50 rows/s, 0:30 left");
+    EXPECT_EQ(progressLine("t", 2500, 2000, 10), "t: 2500 rows, 250 rows/s");
+    EXPECT_EQ(progressLine("t", 1, 0, 0), "t: 1 row");
 }
 
 TEST(OfferedDataSources, DescriptionSqlServerInAnyLetterCaseSorted)

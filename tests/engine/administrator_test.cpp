@@ -5,7 +5,8 @@
 
 #include "datasource/administrator.h"
 #include "odbc/api.h"
-#include "tests/window/odbc_files.h"
+#include "odbc/check.h"
+#include "tests/support/odbc_files.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@ TEST(ApplicationTitle, FileNameUpToItsFirstDotFurtherLettersInLowerCase)
     } cases[] = {
         {"TOOL.V2.EXE", "Tool"},
         {"C:\\Programi\\CODECONV.EXE", "Codeconv"},
-        {"/usr/local/bin/codeconvert", "Codeconvert"},
+        {"/usr/local/bin/codeconvert", "codeconvert"}, // the first character stays as it is
         {"build/CodeConvert", "Codeconvert"},
-        {"xTOOL", "xtool"},              // the first character stays as it is
+        {"xTOOL", "xtool"},
         {"/opt/\xC4\x8CRKE.exe", "\xC4\x8Crke"}, // ČRKE: national letters too
         {"/opt/v2.0/Tool", "Tool"},      // a dot in the directory does not count
         {".hidden", ""},

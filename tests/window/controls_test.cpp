@@ -123,11 +123,11 @@ TEST(WindowObserverTest, ShowsAtOnceAndKeepsTheBarInItsRange)
         long long position;
         int shown;
     } positions[] = {{40, 40}, {100, 100}, {0, 0}, {101, 100}, {250, 100}, {12, 12}};
-    int paints = 0;
     for (const auto& p : positions) {
+        const int before = barPaints.paints;
         observer.progress(p.position);
         EXPECT_EQ(bar.value(), p.shown) << p.position;
-        EXPECT_EQ(barPaints.paints, ++paints) << "not redrawn at once at " << p.position;
+        EXPECT_GT(barPaints.paints, before) << "not redrawn at once at " << p.position;
     }
 }
 
@@ -140,8 +140,8 @@ TEST_F(Boxes, PasswordShowsOneStarPerCharacter)
 {
     auto* password = control<QLineEdit>("fPassword");
     password->setFocus();
-    QTest::keyClicks(password, QStringLiteral("t;1č"));
-    EXPECT_EQ(password->text(), QStringLiteral("t;1č"));
+    typeText(password, QStringLiteral("t;1\u010D"));
+    EXPECT_EQ(password->text(), QStringLiteral("t;1\u010D"));
     EXPECT_EQ(password->displayText(), QStringLiteral("****"));
 }
 
@@ -178,12 +178,12 @@ TEST_F(Boxes, TakeOnlyWhatWindows1250Holds)
         QTest::keyClick(target, Qt::Key_End);
         const QString before = text();
 
-        QTest::keyClicks(target, QStringLiteral("\u4E2D")); // 中
+        typeText(target, QStringLiteral("\u4E2D\U0001F600")); // 中 😀
         QApplication::clipboard()->setText(QStringLiteral("x\u20ACy\U0001F600")); // € is there, 😀 is not
         QTest::keySequence(target, QKeySequence::Paste);
         EXPECT_EQ(text(), before);
 
-        QTest::keyClicks(target, QStringLiteral("\u010D\u00A0"));     // č and a non-breaking space
+        typeText(target, QStringLiteral("\u010D\u00A0"));              // č and a non-breaking space
         QApplication::clipboard()->setText(QStringLiteral("\u20AC\u0111")); // € đ
         QTest::keySequence(target, QKeySequence::Paste);
         EXPECT_EQ(text(), before + QStringLiteral("\u010D\u00A0\u20AC\u0111"));

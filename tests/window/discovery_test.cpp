@@ -2,7 +2,7 @@
 // sources that unixODBC reads, judged by their driver, sorted by the box.
 // Every case writes its own configuration and runs in a process of its own.
 
-#include "tests/window/odbc_files.h"
+#include "tests/support/odbc_files.h"
 #include "tests/window/window_fixture.h"
 
 #include <QComboBox>

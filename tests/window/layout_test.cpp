@@ -109,15 +109,17 @@ protected:
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->inherits(d.kind)) << w->metaObject()->className();
         EXPECT_EQ(w->parentWidget(), parent);
-        if (d.text)
+        if (d.text) {
             EXPECT_EQ(textOf(w), QString::fromUtf8(d.text));
+        }
         EXPECT_TRUE(w->toolTip().isEmpty());
 
         const QFontInfo font(w->font());
         EXPECT_EQ(font.pixelSize(), d.pixels);
         EXPECT_EQ(font.bold(), d.bold);
-        if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
+        if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))) {
             EXPECT_EQ(font.family(), QStringLiteral("MS Sans Serif"));
+        }
 
         QRect expected = d.rect;
         if (d.sizing != Sizing::Design) {
@@ -192,8 +194,17 @@ TEST_F(Layout, FocusStartsOnObdelajAndTabFollowsTheTabOrder)
 {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    std::vector<QString> expected{"Button1", "bKonec"};
+    for (const char* name : kSourceBoxes)
+        expected.push_back(name);
+    for (const char* name : kTargetBoxes)
+        expected.push_back(name);
+    for (const char* name : {"fDataSource", "fServerName", "fDatabaseName", "fPassword", "fUserName", "TableNames",
+                             "Button1", "bKonec"}) // and round again
+        expected.push_back(name);
+
     std::vector<QString> order;
-    for (int i = 0; i < 28; ++i) {
+    while (order.size() < expected.size()) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         // The data source box's text part stands for the box.
@@ -202,14 +213,6 @@ TEST_F(Layout, FocusStartsOnObdelajAndTabFollowsTheTabOrder)
         order.push_back(focus->objectName());
         QTest::keyClick(focus, Qt::Key_Tab);
     }
-    std::vector<QString> expected{"Button1", "bKonec"};
-    for (const char* name : kSourceBoxes)
-        expected.push_back(name);
-    for (const char* name : kTargetBoxes)
-        expected.push_back(name);
-    for (const char* name : {"fDataSource", "fServerName", "fDatabaseName", "fPassword", "fUserName", "TableNames",
-                             "Button1", "bKonec"})
-        expected.push_back(name);
     EXPECT_EQ(order, expected);
 }
 

@@ -5,6 +5,7 @@
 #include "tests/window/message_box_catcher.h"
 #include "window/fcodeconvert.h"
 
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,21 @@
 #include <memory>
 
 namespace cc::test {
+
+// Types any text, a key event per character as a keyboard layout or input
+// method would send it (QTest's own typing knows only ASCII).
+inline void typeText(QWidget* target, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, n);
+        i += n - 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
 
 class WindowTest : public testing::Test {
 protected:

@@ -101,7 +101,10 @@ TEST_F(WindowRun, ChooseEditTheListAndConvert)
     table("okno_skip", {"~"});
     open();
 
-    choose(bench.dsn);
+    // SQLite's streaming mode reports the rows fetched so far as the
+    // cursor's row count, which makes every row 100 %; its buffered data
+    // source counts right.
+    choose(bench.pg() ? bench.dsn : bench.bufferedDsn);
     const QStringList listed = tableList();
     for (const char* name : {"okno_a", "okno_b", "okno_skip"})
         EXPECT_TRUE(listed.contains(name)) << name << " not in the table list";

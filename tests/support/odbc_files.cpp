@@ -1,4 +1,4 @@
-#include "tests/window/odbc_files.h"
+#include "tests/support/odbc_files.h"
 
 #include <gtest/gtest.h>
 

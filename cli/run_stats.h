@@ -1,0 +1,116 @@
+#pragma once
+// What a run of codeconvert-cli did, table by table and column by column:
+// the figures of the closing summary and of the JSON report. Names, values
+// and messages are Windows-1250 bytes.
+
+#include "convert/run_observer.h"
+#include "errors/errors.h"
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cc::cli {
+
+class Display;
+
+// A changed value as shown: the part around the change (excerpt).
+struct Example {
+    std::string before, after;
+};
+
+struct ColumnStats {
+    std::string name;
+    bool excluded = false;
+    long long valuesChanged = 0; // = rows in which this column changed
+    std::vector<Example> examples;
+};
+
+// The error that ended a table (or, outside a table, the run).
+struct Failure {
+    std::string message;
+    std::vector<TErrorRec> records; // empty for the product's own checks
+    bool interrupted = false;
+};
+Failure failureOf(const std::exception& error);
+
+enum class TableStatus { NotReached, Excluded, Done, Failed };
+
+struct TableStats {
+    std::string name;
+    TableStatus status = TableStatus::NotReached;
+    long long rowsRead = 0;
+    long long rowsChanged = 0;   // written, or in a dry run would be
+    long long valuesChanged = 0;
+    long long rowCount = -1;     // as the run counted it; -1 before open
+    double seconds = 0;
+    std::vector<ColumnStats> columns; // text columns in result order
+    std::optional<Failure> failure;
+
+    ColumnStats& column(const std::string& name);
+};
+
+enum class RunResult { Done, Failed, Interrupted, Refused };
+
+struct RunStats {
+    bool dryRun = false;
+    std::string dataSource, userName;
+    std::string from, to;          // the map in force
+    std::string started;           // UTC, ISO 8601
+    double seconds = 0;
+    RunResult result = RunResult::Done;
+    std::vector<TableStats> tables;
+    // What ended the run, when something did; the table it ended in.
+    std::optional<Failure> failure;
+    std::optional<std::size_t> failedTable;
+};
+
+// Examples kept per column.
+constexpr std::size_t kExamplesPerColumn = 3;
+
+// The part of a changed value worth showing: the whole value when it is
+// short, else about `width` characters around the first change, with "…"
+// where text was left out. Both texts are cut at the same places; the
+// result is UTF-8.
+Example excerpt(const std::string& before, const std::string& after, std::size_t width = 60);
+
+// Raised inside a run when the user asked it to stop (Ctrl-C).
+class Interrupted : public std::runtime_error {
+public:
+    Interrupted() : std::runtime_error("Interrupted by the user") {}
+};
+
+// Collects the figures of one table at a time from the engine's run hooks;
+// a change counts only once its row is done (written, or in a dry run would
+// be), so a row whose write failed is not counted.
+class RunCollector : public convert::RunObserver {
+public:
+    RunCollector(RunStats& stats, Display& display, std::function<bool()> stopRequested);
+
+    void beginTable(std::size_t index);
+    // The table ended: its text columns (result order; excluded marked by
+    // the caller) and how.
+    void endTable(std::vector<ColumnStats> textColumns, const std::optional<Failure>& failure);
+
+    void status(const std::string& text) override;
+    void progress(long long position) override;
+    void message(const std::string& text) override;
+    void valueChanged(const std::string& column, const std::string& before, const std::string& after) override;
+    void rowDone(long long w, long long v, bool changed) override;
+
+private:
+    struct Pending {
+        std::string column, before, after;
+    };
+    RunStats& stats_;
+    Display& display_;
+    std::function<bool()> stopRequested_;
+    TableStats* table_ = nullptr;
+    std::vector<Pending> pending_;
+    std::chrono::steady_clock::time_point began_;
+};
+
+} // namespace cc::cli

@@ -1,0 +1,50 @@
+#include "cli/table_list.h"
+
+#include "cli/options.h"
+#include "text/cp1250.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace cc::cli {
+
+std::vector<std::string> tableLines(std::string_view utf8)
+{
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
+        utf8.remove_prefix(3);
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    int number = 0;
+    while (start < utf8.size()) {
+        std::size_t end = utf8.find('\n', start);
+        const bool lineEnd = end != std::string_view::npos;
+        if (!lineEnd)
+            end = utf8.size();
+        std::string_view line = utf8.substr(start, end - start);
+        if (lineEnd && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        ++number;
+        auto converted = text::tryFromUtf8(line);
+        if (!converted)
+            throw UsageError("--tables-file line " + std::to_string(number) + ": " + converted.error);
+        names.push_back(std::move(converted.bytes));
+        start = end + 1;
+    }
+    return names;
+}
+
+std::vector<std::string> readTablesFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw UsageError("cannot read the tables file " + path + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw UsageError("cannot read the tables file " + path);
+    return tableLines(text.str());
+}
+
+} // namespace cc::cli
