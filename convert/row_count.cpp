@@ -1,5 +1,5 @@
 // The table dataset's row count: the driver's own count of the cursor's
-// rows when it knows one, else a "SELECT Count(*)" made from the table
+// rows when it knows one (asked right after the execute), else a "SELECT Count(*)" made from the table
 // statement, else a counting pass over the table statement's own rows.
 
 #include "convert/table_dataset.h"
@@ -39,11 +39,8 @@ long long TableDataset::rowCount()
 {
     if (!active_)
         throw EDatabaseError("Cannot perform this operation on a closed dataset");
-    SQLLEN cursorRows = -1;
-    SQLRETURN rc = odbc::api().GetDiagField(SQL_HANDLE_STMT, statement_->handle(), 0, SQL_DIAG_CURSOR_ROW_COUNT,
-                                            &cursorRows, SQL_IS_INTEGER, nullptr);
-    if (odbc::succeeded(rc) && cursorRows >= 0)
-        return cursorRows;
+    if (cursorRows_ >= 0)
+        return cursorRows_;
 
     auto st = countStatement(connection_, *statement_);
     const std::string count = countText(sql_);

@@ -113,6 +113,12 @@ void TableDataset::open()
         prepared_ = true;
     }
     st.execute();
+    // The cursor's row count belongs to the execute's diagnostics: the first
+    // fetch replaces them (SQLite then answers with the rows fetched so far).
+    cursorRows_ = -1;
+    if (!odbc::succeeded(odbc::api().GetDiagField(SQL_HANDLE_STMT, st.handle(), 0, SQL_DIAG_CURSOR_ROW_COUNT,
+                                                  &cursorRows_, SQL_IS_INTEGER, nullptr)))
+        cursorRows_ = -1;
     active_ = true;
     eof_ = false;
     describe();

@@ -82,6 +82,7 @@ private:
     bool active_ = false;
     bool eof_ = true;
     bool editing_ = false;
+    SQLLEN cursorRows_ = -1; // the driver's count of the cursor's rows, -1 when it has none
     std::unique_ptr<WriteBack> writeBack_;
 };
 

@@ -191,12 +191,7 @@ TEST_F(RunTest, ProgressFollowsTheRowsHalvesToEven)
     table("eight", "id int primary key, t varchar(10)");
     for (int i = 1; i <= 8; ++i)
         sql.exec("INSERT INTO eight VALUES (" + std::to_string(i) + ", 'x')");
-    // SQLite's streaming mode reports the rows fetched so far as the cursor's
-    // row count (1 after the first row), so only its buffered source counts right.
-    std::vector<std::string> sources{bench.bufferedDsn};
-    if (bench.pg())
-        sources.push_back(bench.dsn);
-    for (const auto& dsn : sources) {
+    for (const auto& dsn : {bench.dsn, bench.bufferedDsn}) {
         SCOPED_TRACE(dsn);
         observer = RecordingObserver{};
         connect(dsn);
@@ -213,13 +208,12 @@ TEST_F(RunTest, RowCountComesFromTheDriverOrFromACountStatement)
     SpyApi spy;
     odbc::ScopedApi seam(spy);
 
-    if (bench.pg()) {
-        connect(bench.dsn); // streams: the driver cannot know the count before the end
-        run({"counted"});
-        EXPECT_EQ(spy.preparedStartingWith("SELECT Count(*) FROM \"counted\" "), 1u);
-        EXPECT_EQ(observer.positions, (std::vector<long long>{0, 33, 67, 100, 100}));
-        spy.prepared.clear();
-    }
+    connect(bench.dsn); // streams: the driver cannot know the count before the end
+    run({"counted"});
+    EXPECT_EQ(spy.preparedStartingWith("SELECT Count(*) FROM \"counted\" "), 1u);
+    EXPECT_EQ(observer.positions, (std::vector<long long>{0, 33, 67, 100, 100}));
+
+    spy.prepared.clear();
     connect(bench.bufferedDsn);
     run({"counted"});
     EXPECT_EQ(spy.preparedStartingWith("SELECT Count(*)"), 0u);
