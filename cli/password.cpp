@@ -3,6 +3,7 @@
 #include "cli/options.h"
 #include "text/cp1250.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -35,6 +36,19 @@ bool stdinIsTerminal()
 #endif
 }
 
+#ifndef _WIN32
+// The terminal as it was before the prompt, put back also when Ctrl-C ends
+// the program at the prompt (tcsetattr is safe in a signal handler).
+termios savedTerminal{};
+
+extern "C" void restoreTerminalAndStop(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+#endif
+
 // Reads one line from the terminal with echo off, restoring it afterwards.
 std::string promptWithoutEcho()
 {
@@ -48,16 +62,22 @@ std::string promptWithoutEcho()
     std::getline(std::cin, line);
     SetConsoleMode(in, mode);
 #else
-    termios saved{};
-    const bool haveTerminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    const bool haveTerminal = tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
+    void (*previousInt)(int) = SIG_DFL;
+    void (*previousTerm)(int) = SIG_DFL;
     if (haveTerminal) {
-        termios quiet = saved;
+        previousInt = std::signal(SIGINT, restoreTerminalAndStop);
+        previousTerm = std::signal(SIGTERM, restoreTerminalAndStop);
+        termios quiet = savedTerminal;
         quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
     std::getline(std::cin, line);
-    if (haveTerminal)
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    if (haveTerminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
+    }
 #endif
     std::cerr << "\n";
     return stripLineEnd(line);
