@@ -1,14 +1,14 @@
 // codeconvert: the window over the conversion engine.
 
+#include "window/application.h"
 #include "window/fcodeconvert.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    // No title, no handlers of the application's own: the message boxes take
-    // their caption from the program file's name.
-    QApplication application(argc, argv);
+    // No title of its own: the message boxes take their caption from the
+    // program file's name. The application object shows every error that
+    // leaves an event handler.
+    cc::window::Application application(argc, argv);
     // Closing the one window ends the event loop; the window and its
     // components go with it.
     cc::window::TForm1 Form1;

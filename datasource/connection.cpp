@@ -133,10 +133,15 @@ void Connection::detach(odbc::Statement* statement) noexcept
 
 void Connection::releaseStatements() noexcept
 {
-    // Releasing detaches, so work on a copy.
-    auto open = statements_;
-    for (auto* s : open)
-        s->release();
+    // Releasing a statement detaches it, and can destroy others with it (the
+    // table dataset drops its update statement when its own statement goes),
+    // so take the one that is last now, every time.
+    while (!statements_.empty()) {
+        odbc::Statement* last = statements_.back();
+        last->release();
+        if (!statements_.empty() && statements_.back() == last)
+            statements_.pop_back(); // a release that did not detach
+    }
 }
 
 } // namespace cc::datasource

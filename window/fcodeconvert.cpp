@@ -1,9 +1,9 @@
 #include "window/fcodeconvert.h"
 
 #include "errors/release.h"
+#include "window/application.h"
 #include "window/cp1250_text.h"
 #include "window/data_source_box.h"
-#include "window/message_boxes.h"
 #include "window/status_label.h"
 #include "window/table_list.h"
 #include "window/window_observer.h"
@@ -38,8 +38,10 @@ TForm1::~TForm1() = default;
 
 void TForm1::connectEvents()
 {
+    // An error leaving a handler ends it there; the application's dispatch
+    // shows it once the event has been delivered.
     auto handle = [this](void (TForm1::*handler)()) {
-        return [this, handler] { runHandler(this, [&] { (this->*handler)(); }); };
+        return [this, handler] { runEventHandler([&] { (this->*handler)(); }); };
     };
     connect(fDataSource, &DataSourceBox::changed, this, handle(&TForm1::fDataSourceChange));
     connect(Button1, &QPushButton::clicked, this, handle(&TForm1::Button1Click));

@@ -29,8 +29,8 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The event handlers. A handler's error is shown by its caller (see
-    // runHandler), except in FormCreate, which lets none escape.
+    // The event handlers. An error leaving one is shown by the application's
+    // event dispatch (window/application.h); FormCreate lets none escape.
     void FormCreate();        // fills the data source list
     void FormActivate();      // the first activation: empties the status
     void fDataSourceChange(); // connects and lists the tables

@@ -1,25 +1,44 @@
 #pragma once
-// The two message boxes, both captioned with the application title, and the
-// catch that keeps a failed handler's error out of Qt's event loop.
+// The two message boxes, both captioned with the application title and both
+// modal for the whole application: every window is disabled while one is
+// open, and the window that was active before is activated again when it
+// closes.
 
+#include <QDialog>
 #include <QString>
 
-#include <functional>
-
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace cc::window {
 
-// The plain message box: no icon, the text, one "OK" button that is both
-// the default (Enter) and the cancel button (Esc). Modal; returns when closed.
+// The plain message box: the application's own dialog with a dialog frame
+// (no resizing, no minimise or maximise button), centred on the screen, in
+// the system's message font, without an icon. The text stands in a label
+// wrapped so that no line is wider than half the screen; one "OK" button is
+// both the default (Enter) and the cancel button (Esc).
+class PlainMessageBox : public QDialog {
+    Q_OBJECT
+public:
+    // The parent names the screen and the window the box stays above.
+    PlainMessageBox(QWidget* parent, const QString& text);
+
+    QLabel* label() const noexcept { return label_; }
+    QPushButton* okButton() const noexcept { return ok_; }
+
+private:
+    void centre();
+
+    QLabel* label_;
+    QPushButton* ok_;
+};
+
+// Shows the plain message box; returns when it is closed, however that is.
 void showPlainMessage(QWidget* parent, const QString& text);
 
-// The error box: the stop icon, the text, one OK button. Modal.
-void showErrorBox(QWidget* parent, const QString& text);
-
-// Runs an event handler. An error that leaves it ends the handler there and
-// is shown in the error box with the full-stop rule (a silent abort shows
-// nothing); then the error is released, which shuts a lost connection down.
-void runHandler(QWidget* parent, const std::function<void()>& handler);
+// The error box: the system's message box with the stop icon, the text as
+// it is (never read as markup) and one OK button. Returns when it is closed.
+void showErrorBox(const QString& text);
 
 } // namespace cc::window

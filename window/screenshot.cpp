@@ -4,6 +4,7 @@
 // list and clicks "Obdelaj" first, as a user would.
 // Usage: codeconvert-screenshot OUT.png [DATA_SOURCE]
 
+#include "window/application.h"
 #include "window/fcodeconvert.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    cc::window::Application application(argc, argv);
     if (argc < 2 || argc > 3) {
         std::cerr << "usage: codeconvert-screenshot OUT.png [DATA_SOURCE]\n";
         return 2;

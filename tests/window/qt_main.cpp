@@ -1,11 +1,11 @@
-// The main of the window's tests: a QApplication on Qt's offscreen platform
-// (unless the environment names another), and --driver=pg or --driver=sqlite
-// for the tests that run against a real database (--no-data-sources: an
-// empty ODBC configuration).
+// The main of the window's tests: the program's application object on Qt's
+// offscreen platform (unless the environment names another), and
+// --driver=pg or --driver=sqlite for the tests that run against a real
+// database (--no-data-sources: an empty ODBC configuration;
+// --odbc-config=DIR: the configuration in DIR).
 
 #include "tests/support/bench.h"
-
-#include <QApplication>
+#include "window/application.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,26 @@
 #include <iostream>
 #include <string>
 
+namespace {
+// ODBCSYSINI and ODBCINI: that configuration only, never the account's own files.
+void useOdbcConfiguration(const std::string& dir)
+{
+    qputenv("ODBCSYSINI", dir.c_str());
+    qputenv("ODBCINI", (dir + "/odbc-user.ini").c_str());
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    cc::window::Application application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-data-sources") == 0) {
-            // An empty configuration: the account's own ODBC files are never read.
-            const std::string dir = CODECONVERT_NO_SOURCES_DIR;
-            qputenv("ODBCSYSINI", dir.c_str());
-            qputenv("ODBCINI", (dir + "/odbc-user.ini").c_str());
+            useOdbcConfiguration(CODECONVERT_NO_SOURCES_DIR);
+        } else if (std::strncmp(argv[i], "--odbc-config=", 14) == 0) {
+            useOdbcConfiguration(argv[i] + 14);
         } else if (std::strncmp(argv[i], "--driver=", 9) == 0) {
             try {
                 cc::test::Bench::configure(argv[i] + 9, CODECONVERT_BENCH_DIR);

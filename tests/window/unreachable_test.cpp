@@ -1,0 +1,71 @@
+// A data source whose server cannot be reached: the FreeTDS driver,
+// registered as "SQL Server", pointed at a loopback port where nothing
+// listens. Each choice of it shows one error box, from the listing's second
+// attempt, with the first of the driver's records; both attempts report
+// class 08, so the connection is shut down after each.
+
+#include "tests/support/connection_spy.h"
+#include "tests/window/window_fixture.h"
+#include "window/app_title.h"
+#include "window/cp1250_text.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPlainTextEdit>
+
+namespace cc::test {
+namespace {
+
+const char* const kUnreachable = "CodeconvertUnreachable";
+
+class Unreachable : public WindowTest {
+protected:
+    ConnectionSpy spy;
+    odbc::ScopedApi seam{spy};
+
+    void choose()
+    {
+        auto* box = control<QComboBox>("fDataSource");
+        const int row = box->findText(kUnreachable, Qt::MatchExactly);
+        ASSERT_GE(row, 0) << kUnreachable << " is not offered";
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(box->model()->index(row, 0)).center());
+    }
+};
+
+TEST_F(Unreachable, EveryChoiceShowsOneBoxWithTheDriversFirstRecord)
+{
+    open();
+    auto* list = control<QPlainTextEdit>("TableNames");
+    list->setPlainText("earlier\n");
+    for (std::size_t choice = 1; choice <= 2; ++choice) {
+        SCOPED_TRACE(choice);
+        const std::size_t failures = spy.failures.size();
+        const int freed = spy.connectionHandlesFreed;
+        catcher.whileOpen = [&](QDialog*) {
+            // The guarded attempt's connection is already shut down; the
+            // shown one's goes once the box is closed.
+            EXPECT_EQ(spy.connectionHandlesFreed, freed + 1);
+        };
+        choose();
+        catcher.whileOpen = nullptr;
+
+        ASSERT_EQ(catcher.boxes.size(), choice) << catcher.texts();
+        ASSERT_EQ(spy.failures.size(), failures + 2); // the guarded attempt and the listing's
+        EXPECT_EQ(spy.connectionHandlesFreed, freed + 2);
+        const std::vector<TErrorRec>& records = spy.failures.back();
+        ASSERT_GE(records.size(), 2u) << "FreeTDS gives two records";
+        EXPECT_EQ(records[0].SqlState.substr(0, 2), "08");
+        const ShownBox& shown = catcher.boxes.back();
+        EXPECT_EQ(shown.text, window::fromCp1250(records[0].Message + "."));
+        EXPECT_TRUE(shown.text.startsWith("[FreeTDS]")) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains(window::fromCp1250(records[1].Message)));
+        EXPECT_EQ(shown.icon, QMessageBox::Critical);
+        EXPECT_EQ(shown.title, window::applicationTitle());
+        EXPECT_EQ(list->toPlainText(), "earlier\n");
+    }
+}
+
+} // namespace
+} // namespace cc::test
