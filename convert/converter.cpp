@@ -36,6 +36,7 @@ std::vector<std::string> Converter::fDataSourceChange(const std::string& dataSou
         // Swallowed: the listing below tries the connection once more and
         // reports what it finds.
         releaseError(e);
+    } catch (...) {
     }
     oeCatalog.refresh();
     std::vector<std::string> names = oeCatalog.tableNames();

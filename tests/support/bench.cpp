@@ -1,6 +1,8 @@
 #include "tests/support/bench.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 namespace cc::test {
@@ -30,6 +32,23 @@ void Bench::configure(const std::string& driver, const std::string& benchDir)
     setenv("ODBCINI", ini.c_str(), 1);
 #endif
     configured = b;
+}
+
+bool Bench::configureFromArguments(int argc, char** argv, const std::string& builtBenchDir)
+{
+    const char* override = std::getenv("CODECONVERT_BENCH_DIR");
+    const std::string benchDir = override && *override ? override : builtBenchDir;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--driver=", 9) != 0)
+            continue;
+        try {
+            configure(argv[i] + 9, benchDir);
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return false;
+        }
+    }
+    return true;
 }
 
 const Bench& Bench::get()

@@ -24,6 +24,11 @@ struct Bench {
     // The bench of this test process; throws when none was configured.
     static const Bench& get();
     static void configure(const std::string& driver, const std::string& benchDir);
+    // Configures from a --driver=pg|sqlite argument, if there is one. The
+    // bench folder is CODECONVERT_BENCH_DIR from the environment when set
+    // (a second build testing against the same databases), else the
+    // build's own. Returns false, having said why, for a bad driver.
+    static bool configureFromArguments(int argc, char** argv, const std::string& builtBenchDir);
 };
 
 } // namespace cc::test

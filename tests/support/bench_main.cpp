@@ -5,21 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <iostream>
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--driver=", 9) == 0) {
-            try {
-                cc::test::Bench::configure(argv[i] + 9, CODECONVERT_BENCH_DIR);
-            } catch (const std::exception& e) {
-                std::cerr << e.what() << "\n";
-                return 2;
-            }
-        }
-    }
+    if (!cc::test::Bench::configureFromArguments(argc, argv, CODECONVERT_BENCH_DIR))
+        return 2;
     return RUN_ALL_TESTS();
 }

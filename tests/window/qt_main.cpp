@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iostream>
 #include <string>
 
 namespace {
@@ -33,14 +32,9 @@ int main(int argc, char** argv)
             useOdbcConfiguration(CODECONVERT_NO_SOURCES_DIR);
         } else if (std::strncmp(argv[i], "--odbc-config=", 14) == 0) {
             useOdbcConfiguration(argv[i] + 14);
-        } else if (std::strncmp(argv[i], "--driver=", 9) == 0) {
-            try {
-                cc::test::Bench::configure(argv[i] + 9, CODECONVERT_BENCH_DIR);
-            } catch (const std::exception& e) {
-                std::cerr << e.what() << "\n";
-                return 2;
-            }
         }
     }
+    if (!cc::test::Bench::configureFromArguments(argc, argv, CODECONVERT_BENCH_DIR))
+        return 2;
     return RUN_ALL_TESTS();
 }
