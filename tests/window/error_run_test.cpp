@@ -34,30 +34,14 @@ QString shownFor(const std::string& message)
     return window::fromCp1250(stop ? message + "." : message);
 }
 
-class ErrorRun : public WindowTest {
+class ErrorRun : public WindowDbTest {
 protected:
-    const Bench& bench = Bench::get();
-    SqlSession sql{bench.dsn};
     ConnectionSpy spy;
     odbc::ScopedApi seam{spy};
 
     // SQLite's streaming data source keeps the table locked while a failed
     // run's statement stays open; its buffered one does not.
     std::string dsn() const { return bench.pg() ? bench.dsn : bench.bufferedDsn; }
-    void table(const std::string& name, const std::vector<std::string>& texts)
-    {
-        dropTable(sql, name);
-        sql.exec("CREATE TABLE " + name + " (id int primary key, t varchar(20))");
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            sql.insert("INSERT INTO " + name + " VALUES (" + std::to_string(i + 1) + ", ?)", {texts[i]});
-    }
-    std::vector<std::string> texts(const std::string& name)
-    {
-        std::vector<std::string> result;
-        for (const Row& row : sql.query("SELECT t FROM " + name + " ORDER BY id"))
-            result.push_back(row.at(0).value_or("(NULL)"));
-        return result;
-    }
     // A BEFORE UPDATE trigger that raises `message` for the rows `when` holds.
     void refuse(const std::string& name, const std::string& when, const std::string& message)
     {

@@ -2,6 +2,8 @@
 // A window made and shown as the program does it, with every message box it
 // shows caught, and its controls found by their names.
 
+#include "tests/support/bench.h"
+#include "tests/support/sql_session.h"
 #include "tests/window/message_box_catcher.h"
 #include "window/fcodeconvert.h"
 
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace cc::test {
 
@@ -48,6 +52,30 @@ protected:
         T* found = form->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << "no " << T::staticMetaObject.className() << " named " << name;
         return found;
+    }
+};
+
+// A window over a real database, with a second connection that sets up the
+// tables and reads back what a run wrote.
+class WindowDbTest : public WindowTest {
+protected:
+    const Bench& bench = Bench::get();
+    SqlSession sql{bench.dsn};
+
+    // A new table of (id, t) rows holding the texts.
+    void table(const std::string& name, const std::vector<std::string>& texts)
+    {
+        dropTable(sql, name);
+        sql.exec("CREATE TABLE " + name + " (id int primary key, t varchar(60))");
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            sql.insert("INSERT INTO " + name + " VALUES (" + std::to_string(i + 1) + ", ?)", {texts[i]});
+    }
+    std::vector<std::string> texts(const std::string& name)
+    {
+        std::vector<std::string> result;
+        for (const Row& row : sql.query("SELECT t FROM " + name + " ORDER BY id"))
+            result.push_back(row.at(0).value_or("(NULL)"));
+        return result;
     }
 };
 

@@ -48,25 +48,9 @@ std::vector<T> withoutRepeats(const std::vector<T>& values)
     return result;
 }
 
-class WindowRun : public WindowTest {
+class WindowRun : public WindowDbTest {
 protected:
-    const Bench& bench = Bench::get();
-    SqlSession sql{bench.dsn};
 
-    void table(const std::string& name, const std::vector<std::string>& texts)
-    {
-        dropTable(sql, name);
-        sql.exec("CREATE TABLE " + name + " (id int primary key, t varchar(60))");
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            sql.insert("INSERT INTO " + name + " VALUES (" + std::to_string(i + 1) + ", ?)", {texts[i]});
-    }
-    std::vector<std::string> texts(const std::string& name)
-    {
-        std::vector<std::string> result;
-        for (const Row& row : sql.query("SELECT t FROM " + name + " ORDER BY id"))
-            result.push_back(row.at(0).value_or("(NULL)"));
-        return result;
-    }
     // Opens the list and clicks the data source, as a user does.
     void choose(const std::string& dsn)
     {
