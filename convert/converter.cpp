@@ -101,7 +101,7 @@ void Converter::ConvertTableChar(const std::string& name)
     const CharMap& map = *map_;
     Field& field = tbTable.fieldByName(name);
     if (field.wide) {
-        const std::u16string s = tbTable.readWideText(name);
+        const std::u16string s = tbTable.readWideText(field);
         std::u16string t = map.convert(s);
         if (t == s)
             return;
@@ -109,11 +109,11 @@ void Converter::ConvertTableChar(const std::string& name)
         if (!Options.dryRun) {
             if (!tbTable.editing())
                 tbTable.edit();
-            tbTable.writeWideText(name, t);
+            tbTable.writeWideText(field, t);
         }
         return;
     }
-    const std::string s = tbTable.readText(name);
+    const std::string s = tbTable.readText(field);
     std::string t = map.convert(s);
     if (t == s)
         return;
@@ -121,7 +121,7 @@ void Converter::ConvertTableChar(const std::string& name)
     if (!Options.dryRun) {
         if (!tbTable.editing())
             tbTable.edit();
-        tbTable.writeText(name, t);
+        tbTable.writeText(field, t);
     }
 }
 

@@ -252,19 +252,17 @@ Field& TableDataset::fieldByName(const std::string& name)
     throw EDatabaseError("Field '" + name + "' not found");
 }
 
-std::string TableDataset::readText(const std::string& name)
+std::string TableDataset::readText(const Field& f) const
 {
-    Field& f = fieldByName(name);
     if (f.isNull)
         return {};
     if (f.wide)
-        throw EDatabaseError("Field '" + name + "' holds wide text");
+        throw EDatabaseError("Field '" + f.name + "' holds wide text");
     return f.type == FieldType::ftString ? trimTrailing(f.value) : f.value;
 }
 
-std::u16string TableDataset::readWideText(const std::string& name)
+std::u16string TableDataset::readWideText(const Field& f) const
 {
-    Field& f = fieldByName(name);
     if (f.isNull)
         return {};
     std::u16string text = asWide(f.value);
@@ -278,24 +276,19 @@ void TableDataset::edit()
     editing_ = true;
 }
 
-Field& TableDataset::pendingField(const std::string& name)
+void TableDataset::writeText(Field& f, const std::string& text)
 {
     if (!editing_)
         throw EDatabaseError("Dataset not in edit or insert mode");
-    return fieldByName(name);
-}
-
-void TableDataset::writeText(const std::string& name, const std::string& text)
-{
-    Field& f = pendingField(name);
     const std::size_t body = f.type == FieldType::ftString ? trimTrailing(f.value).size() : f.value.size();
     f.newValue = text + (f.isNull ? std::string() : f.value.substr(body));
     f.changed = true;
 }
 
-void TableDataset::writeWideText(const std::string& name, const std::u16string& text)
+void TableDataset::writeWideText(Field& f, const std::u16string& text)
 {
-    Field& f = pendingField(name);
+    if (!editing_)
+        throw EDatabaseError("Dataset not in edit or insert mode");
     const std::u16string original = asWide(f.value);
     const std::size_t body = f.type == FieldType::ftString ? trimTrailing(original).size() : original.size();
     f.newValue = wideBytes(text + (f.isNull ? std::u16string() : original.substr(body)));

@@ -49,15 +49,22 @@ public:
     // The text of a text field of the current row: fixed- and
     // variable-length text without its trailing characters of code 32 or
     // below, long text whole; NULL reads as empty.
-    std::string readText(const std::string& name);
-    std::u16string readWideText(const std::string& name);
+    std::string readText(const std::string& name) { return readText(fieldByName(name)); }
+    std::u16string readWideText(const std::string& name) { return readWideText(fieldByName(name)); }
+    std::string readText(const Field& field) const;
+    std::u16string readWideText(const Field& field) const;
 
     bool editing() const noexcept { return editing_; }
     void edit();
     // The field's value in the pending change becomes the text, followed by
     // the trailing characters that reading left out.
-    void writeText(const std::string& name, const std::string& text);
-    void writeWideText(const std::string& name, const std::u16string& text);
+    void writeText(const std::string& name, const std::string& text) { writeText(fieldByName(name), text); }
+    void writeWideText(const std::string& name, const std::u16string& text)
+    {
+        writeWideText(fieldByName(name), text);
+    }
+    void writeText(Field& field, const std::string& text);
+    void writeWideText(Field& field, const std::u16string& text);
     // Writes the pending change (see write_back.cpp).
     void post();
     // Finds the table name and key columns a write would use, raising as
@@ -72,7 +79,6 @@ private:
     void describe();
     void bind();
     void fetchRow();
-    Field& pendingField(const std::string& name);
 
     datasource::Connection& connection_;
     std::string sql_;

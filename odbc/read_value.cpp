@@ -21,10 +21,13 @@ std::size_t terminatorSize(SQLSMALLINT cType)
 std::optional<std::string> readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::size_t piece)
 {
     const std::size_t term = terminatorSize(cType);
-    std::vector<char> buffer(piece + term);
+    // Every text column of every row comes through here: keep one buffer.
+    thread_local std::vector<char> buffer;
+    if (buffer.size() < piece + term)
+        buffer.resize(piece + term);
     SQLLEN indicator = 0;
     SQLRETURN rc = statement.check(api().GetData(statement.handle(), column, cType, buffer.data(),
-                                                 static_cast<SQLLEN>(buffer.size()), &indicator));
+                                                 static_cast<SQLLEN>(piece + term), &indicator));
     if (indicator == SQL_NULL_DATA)
         return std::nullopt;
     if (indicator == SQL_NO_TOTAL)
