@@ -32,6 +32,20 @@ protected:
         dropTable(sql, name);
         sql.exec("CREATE TABLE " + quoted(name) + " (" + columns + ")");
     }
+    // A trigger "<table>_refuse" that refuses the update of the row with id 2,
+    // raising the message (plain text without quotes).
+    void refuseUpdateOfRowTwo(const std::string& table, const std::string& message)
+    {
+        if (bench.pg()) {
+            sql.exec("CREATE OR REPLACE FUNCTION " + table + "_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                     "'BEGIN IF NEW.id = 2 THEN RAISE EXCEPTION ''" + message + "''; END IF; RETURN NEW; END'");
+            sql.exec("CREATE TRIGGER " + table + "_refuse BEFORE UPDATE ON " + table
+                     + " FOR EACH ROW EXECUTE FUNCTION " + table + "_refuse()");
+        } else {
+            sql.exec("CREATE TRIGGER " + table + "_refuse BEFORE UPDATE ON " + table
+                     + " WHEN NEW.id = 2 BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+        }
+    }
     std::vector<std::string> connect(const std::string& dsn = "")
     {
         return converter.fDataSourceChange(dsn.empty() ? bench.dsn : dsn, "sa", "");

@@ -100,16 +100,7 @@ TEST_F(WriteBackTest, ARefusedUpdateFailsWithTheDriversMessageAndKeepsEarlierRow
     table("refusing", "id int primary key, t varchar(10)");
     sql.exec("INSERT INTO refusing VALUES (1, '~')");
     sql.exec("INSERT INTO refusing VALUES (2, 'stop{')");
-    if (bench.pg()) {
-        sql.exec("CREATE OR REPLACE FUNCTION refuse_update() RETURNS trigger LANGUAGE plpgsql AS "
-                 "'BEGIN IF NEW.id = 2 THEN RAISE EXCEPTION ''trigger refuses update of %'', NEW.id; END IF; "
-                 "RETURN NEW; END'");
-        sql.exec("CREATE TRIGGER refusing_refuse BEFORE UPDATE ON refusing FOR EACH ROW EXECUTE FUNCTION "
-                 "refuse_update()");
-    } else {
-        sql.exec("CREATE TRIGGER refusing_refuse BEFORE UPDATE ON refusing WHEN NEW.id = 2 BEGIN "
-                 "SELECT RAISE(ABORT, 'trigger refuses update of 2'); END");
-    }
+    refuseUpdateOfRowTwo("refusing", "trigger refuses update of 2");
     connect();
     const std::string message = failure([&] { run({"refusing"}); });
     EXPECT_NE(message.find("trigger refuses update of 2"), std::string::npos) << message;
@@ -201,14 +192,7 @@ TEST_F(WriteBackTest, TheNextRunStartsAgainAndConvertsTheRowWhoseWriteFailed)
     sql.exec("INSERT INTO retry VALUES (1, '^')");
     sql.exec("INSERT INTO retry VALUES (2, '`')");
     sql.exec("INSERT INTO retry VALUES (3, '}')");
-    if (bench.pg()) {
-        sql.exec("CREATE OR REPLACE FUNCTION refuse_two() RETURNS trigger LANGUAGE plpgsql AS "
-                 "'BEGIN IF NEW.id = 2 THEN RAISE EXCEPTION ''not now''; END IF; RETURN NEW; END'");
-        sql.exec("CREATE TRIGGER retry_refuse BEFORE UPDATE ON retry FOR EACH ROW EXECUTE FUNCTION refuse_two()");
-    } else {
-        sql.exec("CREATE TRIGGER retry_refuse BEFORE UPDATE ON retry WHEN NEW.id = 2 BEGIN "
-                 "SELECT RAISE(ABORT, 'not now'); END");
-    }
+    refuseUpdateOfRowTwo("retry", "not now");
     connect();
     EXPECT_NE(failure([&] { run({"retry"}); }), "");
     // A failed run leaves the table statement open mid-result; SQLite keeps
