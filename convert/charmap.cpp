@@ -50,10 +50,24 @@ CharMap::CharMap(std::string_view from, std::string_view to)
 
 std::string CharMap::convert(std::string_view text) const
 {
-    std::string out(text);
+    std::string out;
+    convertInto(text, out);
+    return out;
+}
+
+void CharMap::convertInto(std::string_view text, std::string& out) const
+{
+    out.assign(text);
     for (char& c : out)
         c = static_cast<char>(table_[static_cast<unsigned char>(c)]);
-    return out;
+}
+
+bool CharMap::changes(std::string_view text) const noexcept
+{
+    for (char c : text)
+        if (table_[static_cast<unsigned char>(c)] != static_cast<unsigned char>(c))
+            return true;
+    return false;
 }
 
 std::u16string CharMap::convert(std::u16string_view text) const

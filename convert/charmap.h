@@ -31,6 +31,11 @@ public:
     CharMap(std::string_view from, std::string_view to);
     unsigned char operator()(unsigned char c) const noexcept { return table_[c]; }
     std::string convert(std::string_view text) const;
+    // The same into a string the caller keeps, reusing its room.
+    void convertInto(std::string_view text, std::string& out) const;
+    // Whether the text holds a byte the map changes: most values hold none,
+    // and then nothing needs to be copied.
+    bool changes(std::string_view text) const noexcept;
     // Wide text: each map byte stands for its Windows-1250 character.
     std::u16string convert(std::u16string_view text) const;
 

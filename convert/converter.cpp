@@ -77,11 +77,17 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     long long w = 1;
     const long long v = tbTable.rowCount();
     bool keysChecked = false;
+    // The text columns to convert, in result order: the same for every row.
+    std::vector<std::size_t> textColumns;
+    for (std::size_t i = 0; i < tbTable.fields().size(); ++i) {
+        const Field& field = tbTable.fields()[i];
+        if (isText(field.type) && !(Options.excluded && Options.excluded(line, field.name)))
+            textColumns.push_back(i);
+    }
     while (!tbTable.eof()) {
         rowChanged_ = false;
-        for (const auto& field : tbTable.fields())
-            if (isText(field.type) && !(Options.excluded && Options.excluded(line, field.name)))
-                ConvertTableChar(field.name);
+        for (std::size_t i : textColumns)
+            ConvertTableChar(tbTable.field(i));
         if (tbTable.editing())
             tbTable.post();
         if (Options.dryRun && rowChanged_ && !keysChecked) {
@@ -96,10 +102,11 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     tbTable.close();
 }
 
-void Converter::ConvertTableChar(const std::string& name)
+void Converter::ConvertTableChar(const std::string& name) { ConvertTableChar(tbTable.fieldByName(name)); }
+
+void Converter::ConvertTableChar(Field& field)
 {
     const CharMap& map = *map_;
-    Field& field = tbTable.fieldByName(name);
     if (field.wide) {
         const std::u16string s = tbTable.readWideText(field);
         std::u16string t = map.convert(s);
@@ -113,15 +120,17 @@ void Converter::ConvertTableChar(const std::string& name)
         }
         return;
     }
-    const std::string s = tbTable.readText(field);
-    std::string t = map.convert(s);
-    if (t == s)
+    const std::string_view s = tbTable.textView(field);
+    if (!map.changes(s))
         return;
-    changed(field.name, s, t);
+    // Only changed values get this far; their copies reuse the run's room.
+    original_.assign(s);
+    map.convertInto(s, converted_);
+    changed(field.name, original_, converted_);
     if (!Options.dryRun) {
         if (!tbTable.editing())
             tbTable.edit();
-        tbTable.writeText(field, t);
+        tbTable.writeText(field, converted_);
     }
 }
 

@@ -41,6 +41,7 @@ public:
     // Converts one text column of the current row; begins a change of the
     // row when its text changes.
     void ConvertTableChar(const std::string& name);
+    void ConvertTableChar(Field& field);
 
     // Choices beyond the window's, for the command-line runner.
     struct RunOptions {
@@ -63,6 +64,7 @@ private:
 
     std::unique_ptr<CharMap> map_;
     bool rowChanged_ = false;
+    std::string original_, converted_; // the value being changed, before and after
     RunObserver* observer_ = nullptr;
 };
 

@@ -214,9 +214,7 @@ void TableDataset::fetchRow()
         if (f.type == FieldType::ftUnknown)
             continue;
         if (f.readWhole) {
-            auto v = odbc::readWhole(st, f.number, f.cType);
-            f.isNull = !v;
-            f.value = v ? std::move(*v) : std::string();
+            f.isNull = !odbc::readWhole(st, f.number, f.cType, f.value);
             continue;
         }
         f.isNull = f.indicator == SQL_NULL_DATA;
@@ -252,13 +250,16 @@ Field& TableDataset::fieldByName(const std::string& name)
     throw EDatabaseError("Field '" + name + "' not found");
 }
 
-std::string TableDataset::readText(const Field& f) const
+std::string TableDataset::readText(const Field& f) const { return std::string(textView(f)); }
+
+std::string_view TableDataset::textView(const Field& f) const
 {
     if (f.isNull)
         return {};
     if (f.wide)
         throw EDatabaseError("Field '" + f.name + "' holds wide text");
-    return f.type == FieldType::ftString ? trimTrailing(f.value) : f.value;
+    const std::string_view value = f.value;
+    return f.type == FieldType::ftString ? value.substr(0, trimmedLength(value)) : value;
 }
 
 std::u16string TableDataset::readWideText(const Field& f) const
@@ -280,8 +281,10 @@ void TableDataset::writeText(Field& f, const std::string& text)
 {
     if (!editing_)
         throw EDatabaseError("Dataset not in edit or insert mode");
-    const std::size_t body = f.type == FieldType::ftString ? trimTrailing(f.value).size() : f.value.size();
-    f.newValue = text + (f.isNull ? std::string() : f.value.substr(body));
+    const std::size_t body = f.type == FieldType::ftString ? trimmedLength(f.value) : f.value.size();
+    f.newValue.assign(text);
+    if (!f.isNull)
+        f.newValue.append(f.value, body);
     f.changed = true;
 }
 
@@ -311,7 +314,9 @@ void TableDataset::post()
     writeBack_->write();
     for (auto& f : fields_) {
         if (f.changed) {
-            f.value = std::move(f.newValue);
+            // Copied rather than moved: both strings keep their room (and
+            // the update its bindings) for the next row.
+            f.value.assign(f.newValue);
             f.isNull = false;
             f.changed = false;
             f.newValue.clear();

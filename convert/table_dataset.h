@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cc::convert {
@@ -43,6 +44,7 @@ public:
     void next();
 
     const std::vector<Field>& fields() const noexcept { return fields_; }
+    Field& field(std::size_t index) { return fields_.at(index); }
     // A field by name, without regard to letter case; throws when missing.
     Field& fieldByName(const std::string& name);
 
@@ -52,6 +54,8 @@ public:
     std::string readText(const std::string& name) { return readText(fieldByName(name)); }
     std::u16string readWideText(const std::string& name) { return readWideText(fieldByName(name)); }
     std::string readText(const Field& field) const;
+    // The same text without a copy; valid until the next row is read.
+    std::string_view textView(const Field& field) const;
     std::u16string readWideText(const Field& field) const;
 
     bool editing() const noexcept { return editing_; }

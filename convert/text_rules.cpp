@@ -2,13 +2,15 @@
 
 namespace cc::convert {
 
-std::string trimTrailing(std::string_view text)
+std::size_t trimmedLength(std::string_view text)
 {
     std::size_t n = text.size();
     while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= 32)
         --n;
-    return std::string(text.substr(0, n));
+    return n;
 }
+
+std::string trimTrailing(std::string_view text) { return std::string(text.substr(0, trimmedLength(text))); }
 
 std::u16string trimTrailing(std::u16string_view text)
 {

@@ -8,6 +8,8 @@ namespace cc::convert {
 
 // The text without its trailing characters of code 32 or below.
 std::string trimTrailing(std::string_view text);
+// The length of that text.
+std::size_t trimmedLength(std::string_view text);
 // Same, for wide text read as UTF-16.
 std::u16string trimTrailing(std::u16string_view text);
 

@@ -113,10 +113,10 @@ void WriteBack::locate()
 // The columns to set, asked of the driver at every written row. Columns of
 // a type the dataset does not know are left out: their values were never
 // read, so they keep what they hold.
-std::vector<std::size_t> WriteBack::updatableColumns()
+void WriteBack::askUpdatable(std::vector<std::size_t>& columns)
 {
     odbc::Statement& table = *dataset_.statement_;
-    std::vector<std::size_t> columns;
+    columns.clear();
     for (std::size_t i = 0; i < dataset_.fields_.size(); ++i) {
         const Field& f = dataset_.fields_[i];
         SQLLEN updatable = SQL_ATTR_WRITE;
@@ -125,7 +125,6 @@ std::vector<std::size_t> WriteBack::updatableColumns()
         if (updatable != SQL_ATTR_READONLY && f.type != FieldType::ftUnknown)
             columns.push_back(i);
     }
-    return columns;
 }
 
 void WriteBack::prepare(const std::vector<std::size_t>& setColumns)
@@ -137,36 +136,55 @@ void WriteBack::prepare(const std::vector<std::size_t>& setColumns)
     for (std::size_t n = 0; n < keys_.size(); ++n)
         text += (n ? " AND " : "") + delimited(dataset_.fields_[keys_[n]].name) + " = ?";
 
+    update_.reset();
+    parameters_.clear();
     update_ = std::make_unique<odbc::Statement>(dataset_.connection_);
     update_->makeReadOnlyForwardOnly();
     update_->prepare(text);
     setColumns_ = setColumns;
+    // First one per SET column, then one per key column, as the question
+    // marks stand. The indicators' addresses stay put from here on.
+    parameters_.resize(setColumns_.size() + keys_.size());
+    for (std::size_t n = 0; n < parameters_.size(); ++n) {
+        const std::size_t i = n < setColumns_.size() ? setColumns_[n] : keys_[n - setColumns_.size()];
+        parameters_[n].field = i;
+    }
 }
 
 void WriteBack::write()
 {
     locate();
-    const auto setColumns = updatableColumns();
-    if (!update_ || !update_->allocated() || setColumns != setColumns_)
-        prepare(setColumns);
+    askUpdatable(updatable_);
+    if (!update_ || !update_->allocated() || updatable_ != setColumns_)
+        prepare(updatable_);
+    bindParameters();
 
+    SQLHSTMT h = update_->handle();
+    SQLRETURN rc = execute();
+    SQLLEN rows = 0;
+    if (rc != SQL_NO_DATA)
+        update_->check(odbc::api().RowCount(h, &rows));
+    if (rc == SQL_NO_DATA || rows == 0)
+        odbc::check(SQL_NO_DATA, HandleKind::Statement, h, &dataset_.connection_);
+}
+
+// SET parameters carry the pending value where the column changed, else the
+// value as read; key parameters always carry the key as read, so that the
+// row is found even when its key text was converted.
+void WriteBack::bindParameters()
+{
     const bool atExecution = dataset_.connection_.needLongDataLength();
-    parameters_.clear();
-    for (std::size_t i : setColumns_) {
-        const Field& f = dataset_.fields_[i];
-        parameters_.push_back({&f, f.changed ? &f.newValue : &f.value, f.changed ? false : f.isNull, 0,
-                               atExecution && isLong(f)});
-    }
-    for (std::size_t i : keys_) {
-        const Field& f = dataset_.fields_[i];
-        parameters_.push_back({&f, &f.value, f.isNull, 0, atExecution && isLong(f)});
-    }
-
     SQLHSTMT h = update_->handle();
     for (std::size_t n = 0; n < parameters_.size(); ++n) {
         Parameter& p = parameters_[n];
-        const Field& f = *p.field;
+        const Field& f = dataset_.fields_[p.field];
+        const bool fresh = n < setColumns_.size() && f.changed;
+        p.value = fresh ? &f.newValue : &f.value;
+        const bool isNull = !fresh && f.isNull;
+        p.atExecution = atExecution && isLong(f);
         const auto length = static_cast<SQLLEN>(p.value->size());
+        p.indicator = isNull ? SQL_NULL_DATA : p.atExecution ? SQL_LEN_DATA_AT_EXEC(length) : length;
+
         SQLSMALLINT sqlType = f.sqlType;
         if (f.type == FieldType::ftMemo)
             sqlType = f.wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
@@ -181,20 +199,23 @@ void WriteBack::write()
             size = isLong(f) ? units : std::max(size, units);
         }
         size = std::max<SQLULEN>(size, 1);
-        p.indicator = p.isNull ? SQL_NULL_DATA : p.atExecution ? SQL_LEN_DATA_AT_EXEC(length) : length;
         // At execution time the buffer pointer is only a token: the parameter's number.
         SQLPOINTER buffer = p.atExecution ? reinterpret_cast<SQLPOINTER>(n + 1)
                                           : const_cast<char*>(p.value->data());
+        // Bound again whenever the length changes too: SQLite's driver takes
+        // a binary value's length when it is bound, not at the execute.
+        if (p.bound && p.boundBuffer == buffer && p.boundType == sqlType && p.boundSize == size
+            && p.boundLength == length)
+            continue;
+        p.bound = false;
         update_->check(odbc::api().BindParameter(h, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, f.cType,
                                                  sqlType, size, f.digits, buffer, length, &p.indicator));
+        p.bound = true;
+        p.boundBuffer = buffer;
+        p.boundType = sqlType;
+        p.boundSize = size;
+        p.boundLength = length;
     }
-
-    SQLRETURN rc = execute();
-    SQLLEN rows = 0;
-    if (rc != SQL_NO_DATA)
-        update_->check(odbc::api().RowCount(h, &rows));
-    if (rc == SQL_NO_DATA || rows == 0)
-        odbc::check(SQL_NO_DATA, HandleKind::Statement, h, &dataset_.connection_);
 }
 
 // Executes the update, sending long values in pieces when the driver wants

@@ -24,8 +24,9 @@ public:
 
 private:
     std::vector<std::string> keyNames(const std::string& schema);
-    std::vector<std::size_t> updatableColumns();
+    void askUpdatable(std::vector<std::size_t>& columns);
     void prepare(const std::vector<std::size_t>& setColumns);
+    void bindParameters();
     SQLRETURN execute();
 
     TableDataset& dataset_;
@@ -33,17 +34,25 @@ private:
     std::string table_;
     std::vector<std::size_t> keys_;       // field indexes, result order
     std::vector<std::size_t> setColumns_; // those the prepared text sets
+    std::vector<std::size_t> updatable_;  // asked at every written row; room kept
     std::unique_ptr<odbc::Statement> update_;
 
-    // One bound parameter's value and indicator, alive until the execute ends.
+    // One parameter of the update: its value and indicator for the current
+    // execute, and what the driver was last told of it. The driver reads a
+    // bound buffer at every execute, so a parameter is bound again only when
+    // its description (buffer, type, size, length) changes.
     struct Parameter {
-        const Field* field = nullptr;
+        std::size_t field = 0; // index in the dataset's fields
         const std::string* value = nullptr;
-        bool isNull = false;
         SQLLEN indicator = 0;
         bool atExecution = false;
+        bool bound = false;
+        SQLPOINTER boundBuffer = nullptr;
+        SQLSMALLINT boundType = 0;
+        SQLULEN boundSize = 0;
+        SQLLEN boundLength = 0;
     };
-    std::vector<Parameter> parameters_;
+    std::vector<Parameter> parameters_; // one per question mark, set at prepare
 };
 
 } // namespace cc::convert

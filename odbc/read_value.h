@@ -17,5 +17,9 @@ inline constexpr std::size_t kPieceSize = 32768;
 // A driver that cannot tell the total length fails the read.
 std::optional<std::string> readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType,
                                      std::size_t piece = kPieceSize);
+// The same into a string the caller keeps from row to row, so that its room
+// is reused; false for NULL (the string is then empty).
+bool readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::string& value,
+               std::size_t piece = kPieceSize);
 
 } // namespace cc::odbc
