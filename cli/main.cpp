@@ -8,6 +8,8 @@
 #include "cli/password.h"
 #include "cli/report.h"
 #include "cli/run_stats.h"
+#include "cli/stop_request.h"
+#include "cli/system_text.h"
 #include "cli/table_list.h"
 #include "cli/terminal.h"
 #include "convert/converter.h"
@@ -20,7 +22,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -31,16 +32,6 @@ namespace {
 using namespace cc;
 
 constexpr int kDone = 0, kFailed = 1, kUsage = 2;
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-// The first Ctrl-C (or SIGTERM) asks the run to stop after the current row;
-// a second one ends the program at once.
-extern "C" void onStopSignal(int signal)
-{
-    stopSignal = signal;
-    std::signal(signal, SIG_DFL);
-}
 
 int usageError(const std::string& message, bool withUsage)
 {
@@ -210,7 +201,7 @@ int Run::main()
     stats_.started = utcNow();
 
     if (options_.reportFile) {
-        report_.open(*options_.reportFile, std::ios::binary | std::ios::trunc);
+        report_.open(cli::fileName(*options_.reportFile), std::ios::binary | std::ios::trunc);
         if (!report_)
             return usageError("cannot write the report file " + *options_.reportFile + ": " + std::strerror(errno),
                               false);
@@ -269,11 +260,7 @@ int Run::main()
 
     // From here on rows get written: Ctrl-C asks the run to stop after the
     // current row, and the output going away does not end it half-way.
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    cli::catchStopRequests();
 
     converter_.Options.dryRun = options_.dryRun;
     converter_.Options.excluded = [this](const std::string& table, const std::string& column) {
@@ -282,7 +269,7 @@ int Run::main()
     converter_.useMap(convert::FromChars, convert::ToChars);
     converter_.tbTable.close();
 
-    cli::RunCollector collector(stats_, display_, [] { return stopSignal != 0; });
+    cli::RunCollector collector(stats_, display_, cli::stopRequested);
     long long rowsRead = 0, rowsChanged = 0, valuesChanged = 0;
     for (std::size_t i = 0; i < stats_.tables.size(); ++i) {
         cli::TableStats& table = stats_.tables[i];
@@ -290,7 +277,7 @@ int Run::main()
             display_.tableExcluded(table.name);
             continue;
         }
-        if (stopSignal)
+        if (cli::stopRequested())
             return fail(cli::failureOf(cli::Interrupted()), std::nullopt);
         std::optional<cli::Failure> failure;
         collector.beginTable(i);
@@ -350,9 +337,10 @@ int Run::main()
 
 int main(int argc, char** argv)
 {
+    const cli::Utf8Console console;
     cli::Options options;
     try {
-        options = cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = cli::parseOptions(cli::commandLineArguments(argc, argv));
     } catch (const cli::UsageError& e) {
         return usageError(e.what(), true);
     }

@@ -1,17 +1,17 @@
 #include "cli/password.h"
 
 #include "cli/options.h"
+#include "cli/run_stats.h"
+#include "cli/system_text.h"
 #include "text/cp1250.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -30,13 +30,69 @@ std::string stripLineEnd(std::string s)
 bool stdinIsTerminal()
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
+    // A console, not just any character device (NUL counts as one for
+    // _isatty): the prompt reads it with ReadConsoleW.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDIN_FILENO) != 0;
 #endif
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The console's input mode before the prompt, put back also when Ctrl-Break
+// or closing the window ends the program at the prompt. Ctrl-C ends the read
+// instead (the handler runs on a thread of its own and tells the prompt).
+HANDLE promptInput = INVALID_HANDLE_VALUE;
+DWORD savedMode = 0;
+HANDLE interruptedEvent = nullptr;
+
+BOOL WINAPI restoreConsoleOrInterrupt(DWORD event)
+{
+    if (event == CTRL_C_EVENT) {
+        SetEvent(interruptedEvent);
+        return TRUE;
+    }
+    SetConsoleMode(promptInput, savedMode);
+    return FALSE;
+}
+
+// One line from the console with echo off, as UTF-16 (whatever the console's
+// code page) and then UTF-8. Ctrl-C raises Interrupted.
+std::string readConsoleLine()
+{
+    promptInput = GetStdHandle(STD_INPUT_HANDLE);
+    GetConsoleMode(promptInput, &savedMode);
+    interruptedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(restoreConsoleOrInterrupt, TRUE);
+    // Line input and processed input keep Enter ending the read and Ctrl-C
+    // a signal rather than a character.
+    SetConsoleMode(promptInput, (savedMode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
+    std::wstring line;
+    wchar_t buffer[256];
+    DWORD read = 0;
+    while (line.find(L'\n') == std::wstring::npos && ReadConsoleW(promptInput, buffer, 256, &read, nullptr)
+           && read > 0)
+        line.append(buffer, read);
+    // Ctrl-C ends the read with nothing read, and the handler's thread may
+    // not have run yet: wait for it briefly, so that it cannot find itself
+    // removed and let the system end the program with the echo off.
+    const bool interrupted = line.find(L'\n') == std::wstring::npos
+                             && WaitForSingleObject(interruptedEvent, 1000) == WAIT_OBJECT_0;
+    SetConsoleMode(promptInput, savedMode);
+    SetConsoleCtrlHandler(restoreConsoleOrInterrupt, FALSE);
+    CloseHandle(interruptedEvent);
+    interruptedEvent = nullptr;
+    if (interrupted) {
+        std::cerr << "\n";
+        throw Interrupted();
+    }
+    // Ctrl-Z at the start of the line ends the input, as for the C library.
+    if (!line.empty() && line.front() == L'\x1A')
+        return {};
+    return utf8Of(line);
+}
+#else
 // The terminal as it was before the prompt, put back also when Ctrl-C ends
 // the program at the prompt (tcsetattr is safe in a signal handler).
 termios savedTerminal{};
@@ -55,12 +111,7 @@ std::string promptWithoutEcho()
     std::cerr << "Geslo: " << std::flush;
     std::string line;
 #ifdef _WIN32
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    GetConsoleMode(in, &mode);
-    SetConsoleMode(in, mode & ~ENABLE_ECHO_INPUT);
-    std::getline(std::cin, line);
-    SetConsoleMode(in, mode);
+    line = readConsoleLine();
 #else
     const bool haveTerminal = tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
     void (*previousInt)(int) = SIG_DFL;
@@ -97,15 +148,15 @@ std::string windows1250(const std::string& utf8)
 std::string readPassword(const std::optional<std::string>& passwordFile)
 {
     if (passwordFile) {
-        std::ifstream in(*passwordFile, std::ios::binary);
+        std::ifstream in(fileName(*passwordFile), std::ios::binary);
         if (!in)
             throw UsageError("cannot read the password file " + *passwordFile);
         std::string line;
         std::getline(in, line);
         return windows1250(stripLineEnd(line));
     }
-    if (const char* env = std::getenv("CODECONVERT_PASSWORD"))
-        return windows1250(env);
+    if (const auto env = environmentVariable("CODECONVERT_PASSWORD"))
+        return windows1250(*env);
     if (stdinIsTerminal())
         return windows1250(promptWithoutEcho());
     return {};

@@ -1,6 +1,7 @@
 #include "cli/table_list.h"
 
 #include "cli/options.h"
+#include "cli/system_text.h"
 #include "text/cp1250.h"
 
 #include <cerrno>
@@ -37,7 +38,7 @@ std::vector<std::string> tableLines(std::string_view utf8)
 
 std::vector<std::string> readTablesFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fileName(path), std::ios::binary);
     if (!in)
         throw UsageError("cannot read the tables file " + path + ": " + std::strerror(errno));
     std::ostringstream text;

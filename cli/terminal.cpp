@@ -8,7 +8,6 @@
 #include <optional>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
 #include <sys/ioctl.h>
@@ -80,7 +79,10 @@ std::optional<double> rate(long long done, double seconds)
 bool stdoutIsTerminal()
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
+    // A console, not just any character device (NUL counts as one for
+    // _isatty), where "\r" redraws the bar.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDOUT_FILENO) != 0;
 #endif

@@ -1,0 +1,38 @@
+#pragma once
+// The runner works in UTF-8. On POSIX the command line, the environment and
+// file names are bytes and pass through unchanged; on Windows they are
+// UTF-16 and are turned into UTF-8 here, and the console shows UTF-8.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cc::cli {
+
+// The arguments after the program name.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// An environment variable; nothing when it is not set.
+std::optional<std::string> environmentVariable(const char* name);
+
+// A file name given in UTF-8, as the file functions take it.
+std::filesystem::path fileName(const std::string& utf8);
+
+#ifdef _WIN32
+std::string utf8Of(const std::wstring& utf16);
+#endif
+
+// While it lives the console takes UTF-8 output (Windows; elsewhere the
+// terminal does already). The console's code page is shared with the shell
+// that started the program, so it is put back at the end, also when Ctrl-C
+// ends the program.
+class Utf8Console {
+public:
+    Utf8Console();
+    ~Utf8Console();
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+};
+
+} // namespace cc::cli

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Cross-compiles the engine and codeconvert-cli for 64-bit Windows with
+# MinGW-w64 against Windows' own ODBC (odbc32), warnings as errors, then runs
+# codeconvert-cli.exe under Wine: --help, and a run against a data source that
+# does not exist, with a report whose file name is not ASCII (the command line
+# and the file name reach the program as UTF-8).
+#   testbench/windows-build.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath -m "${1:?usage: testbench/windows-build.sh BUILD_DIR}")
+cd "$(dirname "$0")/.."
+
+# Without recommends: Wine's would add some 70 packages (fonts, sound,
+# GStreamer) that a console program does not need.
+packages=(
+  g++-mingw-w64-x86-64-posix   # the compiler, Windows' headers and import libraries
+  wine64                       # runs the .exe
+)
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+  [[ $status == ii* ]] || missing+=("$p")
+done
+if ((${#missing[@]} > 0)); then
+  if ((EUID != 0)); then
+    echo "windows-build.sh: missing packages (${missing[*]}); run as root to install them" >&2
+    exit 1
+  fi
+  echo "windows-build.sh: installing ${missing[*]}" >&2
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build "$build" -j2 --target codeconvert-cli
+exe=$build/codeconvert-cli.exe
+
+fail() {
+  echo "windows-build.sh: $*" >&2
+  exit 1
+}
+
+# The compiler's run-time is linked in: the .exe needs no DLL beside it.
+if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (libstdc|libgcc|libwinpthread)'; then
+  fail "codeconvert-cli.exe needs the compiler's DLLs"
+fi
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+if [[ ! -x $wine ]]; then
+  echo "windows-build.sh: no Wine here; codeconvert-cli.exe built, not run" >&2
+  exit 0
+fi
+
+# A prefix of its own, quiet, without a display (a console program). Wine
+# turns the command line into UTF-16 through the locale's character set.
+export WINEPREFIX=$build/wine WINEDEBUG=-all LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+cd "$build"
+rm -f smoke-*.txt report-*.json
+
+code=0
+timeout 300 "$wine" "$exe" --help </dev/null >smoke-help.txt 2>smoke-wine.txt || code=$?
+((code == 0)) || { cat smoke-wine.txt >&2; fail "codeconvert-cli.exe --help exited with $code under Wine"; }
+grep -q '^  codeconvert-cli --help' smoke-help.txt || fail "codeconvert-cli.exe --help printed no usage"
+
+report='report-Trelun-č.json'
+code=0
+timeout 300 "$wine" "$exe" --dsn codeconvert-no-such-source --report "$report" </dev/null \
+  >smoke-run.txt 2>smoke-run-err.txt || code=$?
+((code == 1)) || { cat smoke-run-err.txt >&2; fail "a run without its data source exited with $code, not 1"; }
+grep -q '"result": "failed"' "$report" || fail "no report $report of the failed run"
+echo "windows-build.sh: codeconvert-cli.exe runs under Wine"
