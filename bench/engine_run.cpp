@@ -122,7 +122,7 @@ EngineFigures benchmarkEngine(const Options& o, const Engine& engine, std::ostre
         log << "  contents: identical, " << integer(c, "rows") << " rows (" << f.yusciiRows
             << " with YUSCII); checked in " << seconds(std::stod(c.at("seconds"))) << "\n";
     } catch (const std::exception& e) {
-        f.problems.push_back(std::string("contents differ: ") + e.what());
+        f.problems.push_back(std::string("contents not shown identical: ") + e.what());
         log << "  contents: DIFFERENT (see above)\n";
     }
     auto expect = [&](const char* what, long long got, long long want) {
