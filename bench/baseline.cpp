@@ -198,8 +198,9 @@ void Baseline::prepareUpdate()
 
 // Binds the parameters again whose value was read with SQLGetData (all of
 // them the first time): their length changes from row to row, and a driver
-// may take a byte string's length when it is bound (SQLite's keeps the first
-// one it saw). The others stay bound to the fetch buffers, which never move.
+// may take a byte string's length when it is bound (SQLite's wrote every
+// later one at the first one's length). The others stay bound to the fetch
+// buffers, which never move.
 void Baseline::bindParameters(bool all)
 {
     for (std::size_t n = 0; n < parameters_.size(); ++n) {
@@ -211,7 +212,7 @@ void Baseline::bindParameters(bool all)
         // value's length for other text and bytes, else the described size.
         const SQLULEN length = c.length > 0 ? static_cast<SQLULEN>(c.length) : 0;
         SQLULEN size = c.size;
-        if (c.whole)
+        if (c.text || c.cType == SQL_C_BINARY)
             size = c.isLong ? length : std::max(size, length);
         size = std::max<SQLULEN>(size, 1);
         // At execution the buffer is only a token: the parameter's number.
