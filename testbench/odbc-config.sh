@@ -7,7 +7,8 @@
 #
 #   BUILD_DIR/testbench/pg/      CodeconvertPg (streaming), CodeconvertPgBuffered
 #   BUILD_DIR/testbench/sqlite/  CodeconvertSqlite (streaming), CodeconvertSqliteBuffered,
-#                                both on BUILD_DIR/testbench/sqlite/test.sqlite (new and empty)
+#                                both on BUILD_DIR/testbench/sqlite/test.sqlite (new and empty);
+#                                CodeconvertSqliteBench (streaming, no disk sync) on bench.sqlite
 #   BUILD_DIR/testbench/tds/     CodeconvertUnreachable (SQL Server driver, nobody listens)
 set -euo pipefail
 
@@ -61,6 +62,15 @@ sqlite_source() {
   printf '[%s]\nDriver=SQL Server\nDatabase=%s\nStepAPI=%s\nNoCreat=1\nTimeout=5000\n\n' "$1" "$db" "$2"
 }
 { sqlite_source CodeconvertSqlite 1; sqlite_source CodeconvertSqliteBuffered 0; } >"$sq/odbc.ini"
+
+# The benchmark's own database. SyncPragma=OFF: with the default (FULL) every
+# autocommitted UPDATE waits for a disk sync, and the benchmark would time
+# the disk instead of the code. Every method it compares uses this source.
+bench_db=$sq/bench.sqlite
+rm -f "$bench_db" "$bench_db-journal" "$bench_db-wal" "$bench_db-shm"
+sqlite3 "$bench_db" 'PRAGMA user_version = 0; VACUUM;'
+printf '[CodeconvertSqliteBench]\nDriver=SQL Server\nDatabase=%s\nStepAPI=1\nSyncPragma=OFF\nNoCreat=1\nTimeout=5000\n\n' \
+  "$bench_db" >>"$sq/odbc.ini"
 
 # FreeTDS, the SQL Server driver, pointed at a loopback port where nothing
 # listens: a connection fails at once with the driver's own message.

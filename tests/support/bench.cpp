@@ -21,6 +21,7 @@ void Bench::configure(const std::string& driver, const std::string& benchDir)
     b.bufferedDsn = b.dsn + "Buffered";
     b.stateDir = benchDir + "/pg-state";
     b.configDir = benchDir + "/" + driver;
+    b.benchDir = benchDir;
     // The driver manager reads these at every connect: this driver's
     // configuration only, never the account's own files.
     const std::string ini = b.configDir + "/odbc-user.ini";

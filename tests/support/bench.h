@@ -15,6 +15,7 @@ struct Bench {
     std::string bufferedDsn; // one whose driver counts the rows itself
     std::string stateDir;    // server state (pg): credentials of the second role
     std::string configDir;   // the driver's ODBC configuration
+    std::string benchDir;    // the folder of every driver's configuration
 
     bool pg() const { return driver == "pg"; }
     bool sqlite() const { return driver == "sqlite"; }

@@ -1,0 +1,58 @@
+// The set-based alternative an administrator could write by hand: one
+// UPDATE over the text columns that lets the database map the characters.
+
+#include "bench/method.h"
+#include "bench/odbc_link.h"
+#include "bench/stopwatch.h"
+#include "bench/workload.h"
+
+
+namespace cc::bench {
+
+namespace {
+
+// The statement text is Windows-1250 bytes, like the data: PostgreSQL's
+// client encoding is WIN1250 and SQLite keeps bytes as they are. With
+// standard_conforming_strings (on by default) the backslash in a literal is
+// itself; the driver is told not to scan for escapes (braces).
+const std::string kFrom = "^@[]\\~`{}|";
+const std::string kTo = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string mapped(const Engine& engine, const std::string& column)
+{
+    if (engine.pg)
+        return "translate(" + column + ", " + quoted(kFrom) + ", " + quoted(kTo) + ")";
+    // SQLite has no translate(): one replace() per character. No target is
+    // a source character, so the order does not matter.
+    std::string expression = column;
+    for (std::size_t k = 0; k < kFrom.size(); ++k)
+        expression = "replace(" + expression + ", " + quoted(kFrom.substr(k, 1)) + ", " + quoted(kTo.substr(k, 1)) + ")";
+    return expression;
+}
+
+} // namespace
+
+MethodResult runSetBased(const Engine& engine, const std::string& table)
+{
+    Link link(engine.dsn);
+    std::string text = "UPDATE " + table + " SET ";
+    for (std::size_t n = 0; n < textColumns().size(); ++n)
+        text += (n ? ", " : "") + textColumns()[n] + " = " + mapped(engine, textColumns()[n]);
+
+    const Stopwatch watch;
+    MethodResult result;
+    result.rowsChanged = link.exec(text);
+    result.seconds = watch.wallSeconds();
+    result.cpuSeconds = watch.cpuSeconds();
+    return result;
+}
+
+} // namespace cc::bench

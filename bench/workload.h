@@ -1,0 +1,28 @@
+#pragma once
+// The benchmark's table: an integer key, two varchar columns, a char
+// column, a long text, a number, a timestamp and a binary column. A set
+// share of the rows holds YUSCII in its text; the rest is plain ASCII, and
+// the binary column holds the YUSCII bytes too (binary data must not change).
+// The rows are made by the server from their number alone, so every run
+// gets the same table.
+
+#include "bench/engines.h"
+#include "bench/odbc_link.h"
+
+#include <string>
+#include <vector>
+
+namespace cc::bench {
+
+// The columns a conversion maps (and the hand-written UPDATE translates).
+const std::vector<std::string>& textColumns();
+
+// Creates `table` anew with `rows` rows, sharePercent of them with YUSCII.
+void makeWorkload(Link& link, const Engine& engine, const std::string& table, long long rows, int sharePercent);
+
+// Creates `to` anew with the same definition (key included) and the rows of `from`.
+void copyTable(Link& link, const Engine& engine, const std::string& from, const std::string& to);
+
+void dropTable(Link& link, const std::string& table);
+
+} // namespace cc::bench
