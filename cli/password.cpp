@@ -3,6 +3,7 @@
 #include "cli/options.h"
 #include "cli/run_stats.h"
 #include "cli/system_text.h"
+#include "cli/terminal.h"
 #include "text/cp1250.h"
 
 #include <fstream>
@@ -25,18 +26,6 @@ std::string stripLineEnd(std::string s)
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
         s.pop_back();
     return s;
-}
-
-bool stdinIsTerminal()
-{
-#ifdef _WIN32
-    // A console, not just any character device (NUL counts as one for
-    // _isatty): the prompt reads it with ReadConsoleW.
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-#else
-    return isatty(STDIN_FILENO) != 0;
-#endif
 }
 
 #ifdef _WIN32

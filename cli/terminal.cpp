@@ -76,13 +76,31 @@ std::optional<double> rate(long long done, double seconds)
 
 } // namespace
 
+namespace {
+// On Windows a console, not just any character device (NUL counts as one
+// for _isatty): the prompt reads it with ReadConsoleW and "\r" redraws the bar.
+#ifdef _WIN32
+bool isConsole(DWORD which)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+#endif
+} // namespace
+
+bool stdinIsTerminal()
+{
+#ifdef _WIN32
+    return isConsole(STD_INPUT_HANDLE);
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
 bool stdoutIsTerminal()
 {
 #ifdef _WIN32
-    // A console, not just any character device (NUL counts as one for
-    // _isatty), where "\r" redraws the bar.
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    return isConsole(STD_OUTPUT_HANDLE);
 #else
     return isatty(STDOUT_FILENO) != 0;
 #endif

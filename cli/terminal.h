@@ -13,6 +13,7 @@
 
 namespace cc::cli {
 
+bool stdinIsTerminal();
 bool stdoutIsTerminal();
 // The terminal's width in columns; 80 when it cannot be told.
 std::size_t terminalWidth();
