@@ -82,8 +82,8 @@ public:
     {
         // The product's connection: read committed where the driver has another level.
         SQLULEN isolation = 0;
-        if (SQL_SUCCEEDED(SQLGetConnectAttr(link_.handle(), SQL_ATTR_TXN_ISOLATION, &isolation, sizeof isolation,
-                                            nullptr))
+        if (SQL_SUCCEEDED(
+                SQLGetConnectAttr(link_.handle(), SQL_ATTR_TXN_ISOLATION, &isolation, sizeof isolation, nullptr))
             && isolation != SQL_TXN_READ_COMMITTED)
             check(SQLSetConnectAttr(link_.handle(), SQL_ATTR_TXN_ISOLATION,
                                     reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED), SQL_IS_UINTEGER),
@@ -128,8 +128,8 @@ void Baseline::describe(const Statement& select)
         c.number = n;
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0;
-        select.check(SQLDescribeCol(select.handle(), n, name, sizeof name, &nameLength, &c.sqlType, &c.size,
-                                    &c.digits, &c.nullable),
+        select.check(SQLDescribeCol(select.handle(), n, name, sizeof name, &nameLength, &c.sqlType, &c.size, &c.digits,
+                                    &c.nullable),
                      "describe");
         c.name = reinterpret_cast<char*>(name);
         switch (c.sqlType) {
@@ -306,8 +306,8 @@ MethodResult Baseline::run()
     setAttribute(select, SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY);
     setAttribute(select, SQL_ATTR_ROW_ARRAY_SIZE, 1);
     SQLUINTEGER cursorAttributes = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, &cursorAttributes,
-                                 sizeof cursorAttributes, nullptr))
+    if (SQL_SUCCEEDED(
+            SQLGetInfo(dbc, SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, &cursorAttributes, sizeof cursorAttributes, nullptr))
         && (cursorAttributes & SQL_CA1_BOOKMARK))
         setAttribute(select, SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
     std::string text = "SELECT * FROM " + delimited(table_) + "\r\n";

@@ -35,8 +35,7 @@ public:
             SQLCHAR name[256] = {};
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            st_.check(SQLDescribeCol(st_.handle(), n, name, sizeof name, &nameLength, &type, &size, &digits,
-                                     &nullable),
+            st_.check(SQLDescribeCol(st_.handle(), n, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
                       "describe");
             names_.emplace_back(reinterpret_cast<char*>(name));
             binary_.push_back(type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY);
@@ -183,7 +182,8 @@ Comparison compareTables(const Engine& engine, const std::string& source, const 
             for (const auto& reader : readers)
                 if (reader->row()[c] != expected[c])
                     differ(reader->table() + " at id " + id + ", column " + names[c] + ": " + shown(reader->row()[c])
-                           + ", expected " + shown(expected[c]) + (text[c] ? " (the source, mapped)" : " (the source)"));
+                           + ", expected " + shown(expected[c])
+                           + (text[c] ? " (the source, mapped)" : " (the source)"));
         }
     }
     if (result.differences > kShown)

@@ -127,8 +127,7 @@ EngineFigures benchmarkEngine(const Options& o, const Engine& engine, std::ostre
     }
     auto expect = [&](const char* what, long long got, long long want) {
         if (got != want)
-            f.problems.push_back(std::string(what) + ": " + std::to_string(got) + ", expected "
-                                 + std::to_string(want));
+            f.problems.push_back(std::string(what) + ": " + std::to_string(got) + ", expected " + std::to_string(want));
     };
     for (const auto& r : f.product) {
         expect("rows the product read", r.rowsRead, f.rows);

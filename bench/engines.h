@@ -8,9 +8,9 @@
 namespace cc::bench {
 
 struct Engine {
-    std::string name;  // "pg" or "sqlite", as on the command line
-    std::string title; // for the report
-    std::string dsn;   // a streaming data source
+    std::string name;    // "pg" or "sqlite", as on the command line
+    std::string title;   // for the report
+    std::string dsn;     // a streaming data source
     std::string setting; // what the report says of the data source
     bool pg = false;
 };

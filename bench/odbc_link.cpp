@@ -30,8 +30,8 @@ Link::Link(const std::string& dsn)
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
     std::string text = "DSN=" + dsn + ";UID=sa;";
-    bench::check(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
-                                  nullptr, SQL_DRIVER_NOPROMPT),
+    bench::check(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0, nullptr,
+                                  SQL_DRIVER_NOPROMPT),
                  SQL_HANDLE_DBC, dbc_, "connecting to " + dsn);
 }
 
@@ -47,8 +47,9 @@ long long Link::exec(const std::string& sql)
     Statement st(dbc_);
     SQLSetStmtAttr(st.handle(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQL_NOSCAN_ON), 0);
     const std::string shown = sql.size() > 200 ? sql.substr(0, 200) + "..." : sql;
-    const SQLRETURN rc = st.check(
-        SQLExecDirect(st.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS), shown);
+    const SQLRETURN rc
+        = st.check(SQLExecDirect(st.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
+                   shown);
     SQLLEN rows = -1;
     if (rc != SQL_NO_DATA)
         SQLRowCount(st.handle(), &rows);

@@ -22,10 +22,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     SQLHSTMT handle() const { return h_; }
-    SQLRETURN check(SQLRETURN rc, const std::string& what) const
-    {
-        return bench::check(rc, SQL_HANDLE_STMT, h_, what);
-    }
+    SQLRETURN check(SQLRETURN rc, const std::string& what) const { return bench::check(rc, SQL_HANDLE_STMT, h_, what); }
 
 private:
     SQLHSTMT h_ = SQL_NULL_HANDLE;

@@ -7,12 +7,12 @@
 namespace cc::bench {
 
 struct Options {
-    std::string testbench;            // the folder odbc-config.sh wrote (pg/, sqlite/)
-    long long rows = 200000;          // N; the memory run uses 10 × N
-    int sharePercent = 30;            // rows with YUSCII
+    std::string testbench;   // the folder odbc-config.sh wrote (pg/, sqlite/)
+    long long rows = 200000; // N; the memory run uses 10 × N
+    int sharePercent = 30;   // rows with YUSCII
     std::vector<std::string> engines = {"pg", "sqlite"};
-    int rounds = 2;                   // runs of each method; the better counts
-    bool keep = false;                // leave the tables for a look afterwards
+    int rounds = 2;    // runs of each method; the better counts
+    bool keep = false; // leave the tables for a look afterwards
 
     // A step of the benchmark in a process of its own (see child.h).
     std::string step;

@@ -81,11 +81,12 @@ void printMachine(std::ostream& out, const Options& o)
 
 void printTables(std::ostream& out, const Options& o, const std::vector<EngineFigures>& engines)
 {
-    out << "\nWall time of the conversion alone (" << (o.rounds > 1 ? "the better of " + std::to_string(o.rounds) + " runs" : "one run")
+    out << "\nWall time of the conversion alone ("
+        << (o.rounds > 1 ? "the better of " + std::to_string(o.rounds) + " runs" : "one run")
         << "; fresh copy each):\n";
     const std::vector<int> w = {10, 9, 12, 9, 10, 11, 31, 17};
-    row(out, {"engine", "rows", "rows changed", "product", "baseline", "set-based", "product/baseline",
-              "product/set-based"},
+    row(out,
+        {"engine", "rows", "rows changed", "product", "baseline", "set-based", "product/baseline", "product/set-based"},
         w);
     for (const auto& e : engines) {
         const double product = EngineFigures::best(e.product), baseline = EngineFigures::best(e.baseline),
@@ -102,15 +103,17 @@ void printTables(std::ostream& out, const Options& o, const std::vector<EngineFi
     row(out, {"engine", "product", "baseline", "product/baseline"}, c);
     for (const auto& e : engines) {
         const double product = EngineFigures::bestCpu(e.product), baseline = EngineFigures::bestCpu(e.baseline);
-        row(out, {e.engine->title, format("%.2f s", product), format("%.2f s", baseline),
-                  format("%.2f", product / baseline)},
+        row(out,
+            {e.engine->title, format("%.2f s", product), format("%.2f s", baseline),
+             format("%.2f", product / baseline)},
             c);
     }
 
     out << "\nPeak resident memory (each run a process of its own):\n";
     const std::vector<int> m = {10, 19, 21, 31, 19};
-    row(out, {"engine", "product at " + grouped(o.rows), "product at " + grouped(10 * o.rows), "10 x N / N",
-              "baseline at " + grouped(o.rows)},
+    row(out,
+        {"engine", "product at " + grouped(o.rows), "product at " + grouped(10 * o.rows), "10 x N / N",
+         "baseline at " + grouped(o.rows)},
         m);
     for (const auto& e : engines) {
         const long atN = EngineFigures::peak(e.product), at10N = e.big.peakKb;

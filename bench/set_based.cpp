@@ -6,7 +6,6 @@
 #include "bench/stopwatch.h"
 #include "bench/workload.h"
 
-
 namespace cc::bench {
 
 namespace {
@@ -34,7 +33,8 @@ std::string mapped(const Engine& engine, const std::string& column)
     // a source character, so the order does not matter.
     std::string expression = column;
     for (std::size_t k = 0; k < kFrom.size(); ++k)
-        expression = "replace(" + expression + ", " + quoted(kFrom.substr(k, 1)) + ", " + quoted(kTo.substr(k, 1)) + ")";
+        expression
+            = "replace(" + expression + ", " + quoted(kFrom.substr(k, 1)) + ", " + quoted(kTo.substr(k, 1)) + ")";
     return expression;
 }
 

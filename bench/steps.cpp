@@ -62,8 +62,8 @@ int runStepHere(const Options& o)
             if (o.table.empty() || o.table == table)
                 dropTable(link, table);
     } else if (o.step == "compare") {
-        const Comparison c =
-            compareTables(engine, kSourceTable, {kProductTable, kBaselineTable, kSetBasedTable}, std::cerr);
+        const Comparison c
+            = compareTables(engine, kSourceTable, {kProductTable, kBaselineTable, kSetBasedTable}, std::cerr);
         report("rows", std::to_string(c.rows));
         report("yuscii_rows", std::to_string(c.yusciiRows));
         report("differences", std::to_string(c.differences));

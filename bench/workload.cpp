@@ -55,29 +55,28 @@ std::string numbers(const Engine& engine, long long rows, int sharePercent)
 std::string rowValues(const Engine& engine)
 {
     // Between them the names hold all ten YUSCII characters.
-    const std::vector<std::string> yusciiNames = {
-        "Kova~ d.o.o.",    "Mesarija ^ampa",     "@ELEZNINA Novak",    "Novak Ga{per s.p.",
-        "`ivila Pomurje d.d.", "\\URO KNE@EVI] s.p.", "^evljarstvo [u{tar", "Pekarna \\urovi}",
-        "Me|a gradnje d.o.o.", "Mizarstvo Kne`evi]"};
-    const std::vector<std::string> plainNames = {"Novak d.o.o.",      "Kmetija Zupan", "Trgovina Horvat",
-                                                 "Avtoservis Krajnc", "Gostilna Potocnik", "Mlinar s.p.",
-                                                 "Tiskarna Kolar",    "Elektro Vidmar"};
-    const std::vector<std::string> yusciiPlaces = {"[kofja Loka", "Ko~evje", "Dom`ale", "^rnomelj",
-                                                   "Ptuj",        "Ljubljana", "@alec", "Kr{ko"};
-    const std::vector<std::string> plainPlaces = {"Ljubljana", "Maribor", "Celje", "Kranj",
-                                                  "Koper",     "Ptuj",    "Novo mesto"};
+    const std::vector<std::string> yusciiNames
+        = {"Kova~ d.o.o.",        "Mesarija ^ampa",      "@ELEZNINA Novak",    "Novak Ga{per s.p.",
+           "`ivila Pomurje d.d.", "\\URO KNE@EVI] s.p.", "^evljarstvo [u{tar", "Pekarna \\urovi}",
+           "Me|a gradnje d.o.o.", "Mizarstvo Kne`evi]"};
+    const std::vector<std::string> plainNames
+        = {"Novak d.o.o.",      "Kmetija Zupan", "Trgovina Horvat", "Avtoservis Krajnc",
+           "Gostilna Potocnik", "Mlinar s.p.",   "Tiskarna Kolar",  "Elektro Vidmar"};
+    const std::vector<std::string> yusciiPlaces
+        = {"[kofja Loka", "Ko~evje", "Dom`ale", "^rnomelj", "Ptuj", "Ljubljana", "@alec", "Kr{ko"};
+    const std::vector<std::string> plainPlaces
+        = {"Ljubljana", "Maribor", "Celje", "Kranj", "Koper", "Ptuj", "Novo mesto"};
     const std::vector<std::string> yusciiChars = {"^", "@", "[", "]", "\\", "~", "`", "{", "}", "|"};
     const std::string yusciiNote = literal("Dostava ~evljev in mle~nih izdelkov v Ko~evje, pla~ilo po povzetju. ");
-    const std::string plainNote =
-        literal("Dostava blaga v skladisce, placilo v tridesetih dneh po prejemu racuna. ");
+    const std::string plainNote = literal("Dostava blaga v skladisce, placilo v tridesetih dneh po prejemu racuna. ");
 
-    const std::string naziv = "CASE WHEN y THEN " + pick("i % 10", yusciiNames) + " ELSE "
-                              + pick("i % 8", plainNames) + " END || ' ' || i";
+    const std::string naziv
+        = "CASE WHEN y THEN " + pick("i % 10", yusciiNames) + " ELSE " + pick("i % 8", plainNames) + " END || ' ' || i";
     const std::string kraj = "CASE WHEN y THEN " + pick("(i / 7) % 8", yusciiPlaces) + " ELSE "
                              + pick("(i / 7) % 7", plainPlaces) + " END";
     // Short values: PostgreSQL pads them to ten, SQLite keeps them as they are.
-    const std::string posta = "'SI-' || CASE WHEN y THEN " + pick("i % 10", yusciiChars)
-                              + " ELSE '' END || (1000 + i % 9000)";
+    const std::string posta
+        = "'SI-' || CASE WHEN y THEN " + pick("i % 10", yusciiChars) + " ELSE '' END || (1000 + i % 9000)";
     // Mostly a few hundred bytes, one row in 97 a few KB, one in 4999 over
     // 32 KB (read and written in pieces); some NULLs.
     const std::string opomba = "CASE WHEN i % 23 = 5 THEN NULL ELSE "
@@ -86,24 +85,25 @@ std::string rowValues(const Engine& engine)
                                + " || '#' || i END";
     const std::string znesek = "CASE WHEN i % 17 = 0 THEN NULL ELSE (((i % 100000) * 7919) % 10000000) / 100.0 END";
     // Whole seconds, and milliseconds in every third row.
-    const std::string cas =
-        engine.pg ? "CASE WHEN i % 19 = 0 THEN NULL ELSE timestamp '2003-01-01 00:00:00' + (i * 37) * interval '1 second'"
-                    " + CASE WHEN i % 3 = 0 THEN (i % 1000) * interval '1 millisecond' ELSE interval '0' END END"
-                  : "CASE WHEN i % 19 = 0 THEN NULL WHEN i % 3 = 0 THEN"
-                    " strftime('%Y-%m-%d %H:%M:%f', '2003-01-01 00:00:00', '+' || (i * 37) || ' seconds',"
-                    " '+' || ((i % 1000) / 1000.0) || ' seconds')"
-                    " ELSE datetime('2003-01-01 00:00:00', '+' || (i * 37) || ' seconds') END";
-    const std::string priloga =
-        engine.pg ? "CASE WHEN i % 4999 = 0 THEN decode(repeat('5e407e7c00ff0d0a', 6000), 'hex')"
-                    " WHEN i % 4 = 0 THEN NULL"
-                    " WHEN i % 4 = 1 THEN decode('5e405b5d5c7e607b7d7c00ff0d0a', 'hex')"
-                    " WHEN i % 4 = 2 THEN convert_to('bin-' || i, 'WIN1250')"
-                    " ELSE decode(md5(i::text), 'hex') END"
-                  : "CASE WHEN i % 4999 = 0 THEN CAST(replace(hex(zeroblob(5000)), '00', '^@[]\\~`{}|') AS blob)"
-                    " WHEN i % 4 = 0 THEN NULL"
-                    " WHEN i % 4 = 1 THEN X'5E405B5D5C7E607B7D7C00FF0D0A'"
-                    " WHEN i % 4 = 2 THEN CAST('bin-' || i AS blob)"
-                    " ELSE CAST(printf('%016x', i * 2654435761) AS blob) END";
+    const std::string cas
+        = engine.pg
+              ? "CASE WHEN i % 19 = 0 THEN NULL ELSE timestamp '2003-01-01 00:00:00' + (i * 37) * interval '1 second'"
+                " + CASE WHEN i % 3 = 0 THEN (i % 1000) * interval '1 millisecond' ELSE interval '0' END END"
+              : "CASE WHEN i % 19 = 0 THEN NULL WHEN i % 3 = 0 THEN"
+                " strftime('%Y-%m-%d %H:%M:%f', '2003-01-01 00:00:00', '+' || (i * 37) || ' seconds',"
+                " '+' || ((i % 1000) / 1000.0) || ' seconds')"
+                " ELSE datetime('2003-01-01 00:00:00', '+' || (i * 37) || ' seconds') END";
+    const std::string priloga
+        = engine.pg ? "CASE WHEN i % 4999 = 0 THEN decode(repeat('5e407e7c00ff0d0a', 6000), 'hex')"
+                      " WHEN i % 4 = 0 THEN NULL"
+                      " WHEN i % 4 = 1 THEN decode('5e405b5d5c7e607b7d7c00ff0d0a', 'hex')"
+                      " WHEN i % 4 = 2 THEN convert_to('bin-' || i, 'WIN1250')"
+                      " ELSE decode(md5(i::text), 'hex') END"
+                    : "CASE WHEN i % 4999 = 0 THEN CAST(replace(hex(zeroblob(5000)), '00', '^@[]\\~`{}|') AS blob)"
+                      " WHEN i % 4 = 0 THEN NULL"
+                      " WHEN i % 4 = 1 THEN X'5E405B5D5C7E607B7D7C00FF0D0A'"
+                      " WHEN i % 4 = 2 THEN CAST('bin-' || i AS blob)"
+                      " ELSE CAST(printf('%016x', i * 2654435761) AS blob) END";
     return "i, " + naziv + ", " + kraj + ", " + posta + ", " + opomba + ", " + znesek + ", " + cas + ", " + priloga;
 }
 

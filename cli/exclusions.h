@@ -9,14 +9,11 @@
 namespace cc::cli {
 
 struct Exclusions {
-    std::set<std::string> tables;                            // table list lines
-    std::set<std::pair<std::string, std::string>> columns;   // (table line, column name)
+    std::set<std::string> tables;                          // table list lines
+    std::set<std::pair<std::string, std::string>> columns; // (table line, column name)
 
     bool table(const std::string& line) const { return tables.count(line) != 0; }
-    bool column(const std::string& line, const std::string& name) const
-    {
-        return columns.count({line, name}) != 0;
-    }
+    bool column(const std::string& line, const std::string& name) const { return columns.count({line, name}) != 0; }
     // The excluded columns of one table, in name order.
     std::vector<std::string> columnsOf(const std::string& line) const;
 };

@@ -166,8 +166,7 @@ int Run::fail(const cli::Failure& failure, std::optional<std::size_t> table)
     if (table)
         std::cerr << "codeconvert-cli: " << (options_.dryRun ? "the dry run" : "the run") << " stopped at table "
                   << text::toUtf8(stats_.tables[*table].name)
-                  << (options_.dryRun ? "; nothing was written." : "; rows written before stay written.")
-                  << std::endl;
+                  << (options_.dryRun ? "; nothing was written." : "; rows written before stay written.") << std::endl;
     return finish(kFailed);
 }
 
@@ -263,9 +262,8 @@ int Run::main()
     cli::catchStopRequests();
 
     converter_.Options.dryRun = options_.dryRun;
-    converter_.Options.excluded = [this](const std::string& table, const std::string& column) {
-        return exclusions_.column(table, column);
-    };
+    converter_.Options.excluded
+        = [this](const std::string& table, const std::string& column) { return exclusions_.column(table, column); };
     converter_.useMap(convert::FromChars, convert::ToChars);
     converter_.tbTable.close();
 
@@ -314,8 +312,8 @@ int Run::main()
     const auto excluded = std::count_if(stats_.tables.begin(), stats_.tables.end(),
                                         [](const auto& t) { return t.status == cli::TableStatus::Excluded; });
     const std::string would = options_.dryRun ? " would change" : " changed";
-    std::string total = "Total: " + std::to_string(stats_.tables.size())
-                        + (stats_.tables.size() == 1 ? " table" : " tables");
+    std::string total
+        = "Total: " + std::to_string(stats_.tables.size()) + (stats_.tables.size() == 1 ? " table" : " tables");
     if (excluded)
         total += " (" + std::to_string(excluded) + " excluded)";
     total += ": " + std::to_string(rowsRead) + " rows read, " + std::to_string(rowsChanged) + " rows" + would + ", "
@@ -324,7 +322,8 @@ int Run::main()
     if (options_.dryRun) {
         display_.line("Dry run: nothing was written.");
     } else {
-        display_.line(text::toUtf8("Popravljanje zaklju\xE8" "eno"));
+        display_.line(text::toUtf8("Popravljanje zaklju\xE8"
+                                   "eno"));
     }
     if (anyFailed_) {
         stats_.result = cli::RunResult::Failed;

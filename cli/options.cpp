@@ -176,9 +176,7 @@ Options parseOptions(const std::vector<std::string>& args)
         throw UsageError("--all-drivers goes only with --list-sources");
 
     switch (o.command) {
-    case Command::ListSources:
-        onlyThese("--list-sources", {"--all-drivers"});
-        return o;
+    case Command::ListSources: onlyThese("--list-sources", {"--all-drivers"}); return o;
     case Command::ListTables:
         onlyThese("--list-tables", {"--dsn", "--user", "--password-file"});
         if (!given.count("--dsn"))

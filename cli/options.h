@@ -22,9 +22,9 @@ struct Options {
     std::string dataSource;
     std::string userName = "sa";
     std::optional<std::string> passwordFile;
-    std::vector<std::string> tables;        // --table names, in order
-    std::optional<std::string> tablesFile;  // --tables-file
-    std::vector<std::string> exclusions;    // --exclude values, in order
+    std::vector<std::string> tables;       // --table names, in order
+    std::optional<std::string> tablesFile; // --tables-file
+    std::vector<std::string> exclusions;   // --exclude values, in order
     std::optional<std::string> from, to;
     std::optional<std::string> reportFile;
     bool dryRun = false;

@@ -60,14 +60,13 @@ std::string readConsoleLine()
     std::wstring line;
     wchar_t buffer[256];
     DWORD read = 0;
-    while (line.find(L'\n') == std::wstring::npos && ReadConsoleW(promptInput, buffer, 256, &read, nullptr)
-           && read > 0)
+    while (line.find(L'\n') == std::wstring::npos && ReadConsoleW(promptInput, buffer, 256, &read, nullptr) && read > 0)
         line.append(buffer, read);
     // Ctrl-C ends the read with nothing read, and the handler's thread may
     // not have run yet: wait for it briefly, so that it cannot find itself
     // removed and let the system end the program with the echo off.
-    const bool interrupted = line.find(L'\n') == std::wstring::npos
-                             && WaitForSingleObject(interruptedEvent, 1000) == WAIT_OBJECT_0;
+    const bool interrupted
+        = line.find(L'\n') == std::wstring::npos && WaitForSingleObject(interruptedEvent, 1000) == WAIT_OBJECT_0;
     SetConsoleMode(promptInput, savedMode);
     SetConsoleCtrlHandler(restoreConsoleOrInterrupt, FALSE);
     CloseHandle(interruptedEvent);

@@ -58,7 +58,9 @@ Example excerpt(const std::string& before, const std::string& after, std::size_t
 }
 
 RunCollector::RunCollector(RunStats& stats, Display& display, std::function<bool()> stopRequested)
-    : stats_(stats), display_(display), stopRequested_(std::move(stopRequested))
+    : stats_(stats),
+      display_(display),
+      stopRequested_(std::move(stopRequested))
 {
 }
 

@@ -43,9 +43,9 @@ struct TableStats {
     std::string name;
     TableStatus status = TableStatus::NotReached;
     long long rowsRead = 0;
-    long long rowsChanged = 0;   // written, or in a dry run would be
+    long long rowsChanged = 0; // written, or in a dry run would be
     long long valuesChanged = 0;
-    long long rowCount = -1;     // as the run counted it; -1 before open
+    long long rowCount = -1; // as the run counted it; -1 before open
     double seconds = 0;
     std::vector<ColumnStats> columns; // text columns in result order
     std::optional<Failure> failure;
@@ -58,8 +58,8 @@ enum class RunResult { Done, Failed, Interrupted, Refused };
 struct RunStats {
     bool dryRun = false;
     std::string dataSource, userName;
-    std::string from, to;          // the map in force
-    std::string started;           // UTC, ISO 8601
+    std::string from, to; // the map in force
+    std::string started;  // UTC, ISO 8601
     double seconds = 0;
     RunResult result = RunResult::Done;
     std::vector<TableStats> tables;

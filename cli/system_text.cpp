@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace cc::cli {

@@ -18,8 +18,8 @@ namespace cc::cli {
 
 namespace {
 
-constexpr auto kRedraw = std::chrono::milliseconds(100);   // on a terminal
-constexpr auto kPlainLine = std::chrono::seconds(10);      // otherwise
+constexpr auto kRedraw = std::chrono::milliseconds(100); // on a terminal
+constexpr auto kPlainLine = std::chrono::seconds(10);    // otherwise
 constexpr std::size_t kBarCells = 20;
 
 // Columns a UTF-8 text takes: one per character.
@@ -148,8 +148,7 @@ std::string showable(const std::string& utf8)
     return out;
 }
 
-std::string barLine(const std::string& nameUtf8, long long done, long long count, double seconds,
-                    std::size_t width)
+std::string barLine(const std::string& nameUtf8, long long done, long long count, double seconds, std::size_t width)
 {
     std::string figures;
     const auto perSecond = rate(done, seconds);
@@ -182,8 +181,8 @@ std::string barLine(const std::string& nameUtf8, long long done, long long count
             break;
         }
     }
-    const std::size_t room = std::max(usable > columnsOf(tail) ? usable - columnsOf(tail) : 0,
-                                      std::min(nameColumns, kShortestName));
+    const std::size_t room
+        = std::max(usable > columnsOf(tail) ? usable - columnsOf(tail) : 0, std::min(nameColumns, kShortestName));
     std::string name = nameUtf8;
     if (nameColumns > room)
         name = room >= 2 ? firstColumns(name, room - 1) + "\xE2\x80\xA6" : firstColumns(name, room);
@@ -217,8 +216,7 @@ std::string summaryLine(const TableStats& t, bool dryRun)
         return name + ": not reached";
     const char* would = dryRun ? " would change" : " changed";
     std::string figures = plural(t.rowsChanged, "row", "rows") + would + ", "
-                          + plural(t.valuesChanged, "value", "values") + would + " ("
-                          + secondsText(t.seconds) + ")";
+                          + plural(t.valuesChanged, "value", "values") + would + " (" + secondsText(t.seconds) + ")";
     if (t.status == TableStatus::Failed)
         return name + ": " + (dryRun ? "would stop" : "stopped") + " after " + std::to_string(t.rowsRead)
                + (t.rowsRead == 1 ? " row read, " : " rows read, ") + figures;

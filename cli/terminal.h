@@ -25,8 +25,7 @@ std::string clockText(double seconds);
 std::string showable(const std::string& utf8);
 // The bar line for a table at `done` of `count` rows (count 0 or less: not
 // known) after `seconds`, at most `width` columns wide.
-std::string barLine(const std::string& nameUtf8, long long done, long long count, double seconds,
-                    std::size_t width);
+std::string barLine(const std::string& nameUtf8, long long done, long long count, double seconds, std::size_t width);
 // The same as a plain line.
 std::string progressLine(const std::string& nameUtf8, long long done, long long count, double seconds);
 // The closing line of a table.
@@ -35,7 +34,9 @@ std::string summaryLine(const TableStats& table, bool dryRun);
 class Display {
 public:
     Display(std::ostream& out, bool interactive, std::size_t width = 80)
-        : out_(out), interactive_(interactive), width_(width)
+        : out_(out),
+          interactive_(interactive),
+          width_(width)
     {
     }
     ~Display() { endBar(); }

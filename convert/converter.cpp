@@ -57,13 +57,11 @@ void Converter::Button1Click(const Boxes& source, const Boxes& target, const std
     for (const auto& line : tableLines)
         convertTable(line, observer);
     observer.progress(100);
-    observer.status("Popravljanje zaklju\xE8" "eno");
+    observer.status("Popravljanje zaklju\xE8"
+                    "eno");
 }
 
-void Converter::useMap(const std::string& from, const std::string& to)
-{
-    map_ = std::make_unique<CharMap>(from, to);
-}
+void Converter::useMap(const std::string& from, const std::string& to) { map_ = std::make_unique<CharMap>(from, to); }
 
 void Converter::convertTable(const std::string& line, RunObserver& observer)
 {

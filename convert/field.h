@@ -9,12 +9,12 @@
 namespace cc::convert {
 
 enum class FieldType {
-    ftUnknown,  // described, but gets no field: never read, never written
-    ftString,   // fixed- or variable-length text
-    ftMemo,     // long text
-    ftBlob,     // long byte string
-    ftBytes,    // fixed- or variable-length bytes, uuids
-    ftBCD,      // exact numbers
+    ftUnknown, // described, but gets no field: never read, never written
+    ftString,  // fixed- or variable-length text
+    ftMemo,    // long text
+    ftBlob,    // long byte string
+    ftBytes,   // fixed- or variable-length bytes, uuids
+    ftBCD,     // exact numbers
     ftInteger,
     ftLargeint,
     ftFloat,

@@ -63,10 +63,7 @@ public:
     // The field's value in the pending change becomes the text, followed by
     // the trailing characters that reading left out.
     void writeText(const std::string& name, const std::string& text) { writeText(fieldByName(name), text); }
-    void writeWideText(const std::string& name, const std::u16string& text)
-    {
-        writeWideText(fieldByName(name), text);
-    }
+    void writeWideText(const std::string& name, const std::u16string& text) { writeWideText(fieldByName(name), text); }
     void writeText(Field& field, const std::string& text);
     void writeWideText(Field& field, const std::u16string& text);
     // Writes the pending change (see write_back.cpp).

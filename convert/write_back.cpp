@@ -31,7 +31,8 @@ std::optional<std::string> columnText(odbc::Statement& st, SQLUSMALLINT field)
     if (!odbc::succeeded(odbc::api().ColAttribute(st.handle(), 1, field, buffer.data(),
                                                   static_cast<SQLSMALLINT>(buffer.size()), &length, nullptr)))
         return std::nullopt;
-    return trimBoth(std::string(buffer.data(), std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0), buffer.size() - 1)));
+    return trimBoth(
+        std::string(buffer.data(), std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0), buffer.size() - 1)));
 }
 
 bool isLong(const Field& f) { return f.type == FieldType::ftMemo || f.type == FieldType::ftBlob; }
@@ -59,9 +60,7 @@ std::vector<std::string> WriteBack::keyNames(const std::string& schema)
     auto* tableArg = reinterpret_cast<SQLCHAR*>(table.data());
     const auto schemaLength = static_cast<SQLSMALLINT>(schemaText.size());
     const auto tableLength = static_cast<SQLSMALLINT>(table.size());
-    auto text = [&st](SQLUSMALLINT column) {
-        return odbc::readWhole(*st, column, SQL_C_CHAR).value_or(std::string());
-    };
+    auto text = [&st](SQLUSMALLINT column) { return odbc::readWhole(*st, column, SQL_C_CHAR).value_or(std::string()); };
 
     std::vector<std::string> names;
     st->check(odbc::api().SpecialColumns(st->handle(), SQL_BEST_ROWID, nullptr, 0, schemaArg, schemaLength, tableArg,
@@ -120,8 +119,8 @@ void WriteBack::askUpdatable(std::vector<std::size_t>& columns)
     for (std::size_t i = 0; i < dataset_.fields_.size(); ++i) {
         const Field& f = dataset_.fields_[i];
         SQLLEN updatable = SQL_ATTR_WRITE;
-        table.check(odbc::api().ColAttribute(table.handle(), f.number, SQL_DESC_UPDATABLE, nullptr, 0, nullptr,
-                                             &updatable));
+        table.check(
+            odbc::api().ColAttribute(table.handle(), f.number, SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable));
         if (updatable != SQL_ATTR_READONLY && f.type != FieldType::ftUnknown)
             columns.push_back(i);
     }
@@ -200,16 +199,15 @@ void WriteBack::bindParameters()
         }
         size = std::max<SQLULEN>(size, 1);
         // At execution time the buffer pointer is only a token: the parameter's number.
-        SQLPOINTER buffer = p.atExecution ? reinterpret_cast<SQLPOINTER>(n + 1)
-                                          : const_cast<char*>(p.value->data());
+        SQLPOINTER buffer = p.atExecution ? reinterpret_cast<SQLPOINTER>(n + 1) : const_cast<char*>(p.value->data());
         // Bound again whenever the length changes too: SQLite's driver takes
         // a binary value's length when it is bound, not at the execute.
         if (p.bound && p.boundBuffer == buffer && p.boundType == sqlType && p.boundSize == size
             && p.boundLength == length)
             continue;
         p.bound = false;
-        update_->check(odbc::api().BindParameter(h, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, f.cType,
-                                                 sqlType, size, f.digits, buffer, length, &p.indicator));
+        update_->check(odbc::api().BindParameter(h, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, f.cType, sqlType,
+                                                 size, f.digits, buffer, length, &p.indicator));
         p.bound = true;
         p.boundBuffer = buffer;
         p.boundType = sqlType;
@@ -236,8 +234,7 @@ SQLRETURN WriteBack::execute()
         std::size_t sent = 0;
         do {
             const std::size_t piece = std::min(odbc::kPieceSize, value.size() - sent);
-            update_->check(odbc::api().PutData(h, const_cast<char*>(value.data() + sent),
-                                               static_cast<SQLLEN>(piece)));
+            update_->check(odbc::api().PutData(h, const_cast<char*>(value.data() + sent), static_cast<SQLLEN>(piece)));
             sent += piece;
         } while (sent < value.size());
     }

@@ -24,12 +24,9 @@ std::string text(const Buffer& buffer)
 SQLUSMALLINT firstDirection(DataSourceType type)
 {
     switch (type) {
-    case DataSourceType::dsUser:
-        return SQL_FETCH_FIRST_USER;
-    case DataSourceType::dsSystem:
-        return SQL_FETCH_FIRST_SYSTEM;
-    case DataSourceType::dsDefault:
-        break;
+    case DataSourceType::dsUser: return SQL_FETCH_FIRST_USER;
+    case DataSourceType::dsSystem: return SQL_FETCH_FIRST_SYSTEM;
+    case DataSourceType::dsDefault: break;
     }
     return SQL_FETCH_FIRST;
 }

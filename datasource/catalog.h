@@ -14,7 +14,7 @@ class Catalog {
 public:
     explicit Catalog(Connection& connection) : connection_(connection) {}
 
-    std::string TableOwner;         // empty: any owner
+    std::string TableOwner; // empty: any owner
     std::string TableName = "%";
 
     struct TableRow {

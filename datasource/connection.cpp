@@ -86,8 +86,7 @@ void Connection::connect()
                     HandleKind::Connection, dbc, this);
 
     SQLUSMALLINT supported = SQL_FALSE;
-    odbc::check(odbc::api().GetFunctions(dbc, SQL_API_SQLDESCRIBEPARAM, &supported), HandleKind::Connection, dbc,
-                this);
+    odbc::check(odbc::api().GetFunctions(dbc, SQL_API_SQLDESCRIBEPARAM, &supported), HandleKind::Connection, dbc, this);
     describeParameters_ = supported == SQL_TRUE;
 }
 

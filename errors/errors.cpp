@@ -13,7 +13,10 @@ std::string firstMessage(const std::vector<TErrorRec>& records)
 
 EODBC::EODBC(HandleKind kind, datasource::Connection* connection, std::int16_t returnCode,
              std::vector<TErrorRec> records)
-    : EODBCExpress(firstMessage(records)), kind_(kind), connection_(connection), returnCode_(returnCode),
+    : EODBCExpress(firstMessage(records)),
+      kind_(kind),
+      connection_(connection),
+      returnCode_(returnCode),
       records_(std::move(records))
 {
 }

@@ -56,8 +56,7 @@ enum class HandleKind { Environment, Connection, Statement };
 // diagnostic records (never empty). The message is the first record's text.
 class EODBC : public EODBCExpress {
 public:
-    EODBC(HandleKind kind, datasource::Connection* connection, std::int16_t returnCode,
-          std::vector<TErrorRec> records);
+    EODBC(HandleKind kind, datasource::Connection* connection, std::int16_t returnCode, std::vector<TErrorRec> records);
 
     HandleKind kind() const noexcept { return kind_; }
     // The connection the failed call belonged to; null for the environment.

@@ -46,8 +46,8 @@ SQLRETURN Api::SetStmtAttr(SQLHSTMT stmt, SQLINTEGER attr, SQLPOINTER value, SQL
 {
     return SQLSetStmtAttr(stmt, attr, value, length);
 }
-SQLRETURN Api::Tables(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLen, SQLCHAR* schema,
-                      SQLSMALLINT schemaLen, SQLCHAR* table, SQLSMALLINT tableLen, SQLCHAR* type, SQLSMALLINT typeLen)
+SQLRETURN Api::Tables(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLen, SQLCHAR* schema, SQLSMALLINT schemaLen,
+                      SQLCHAR* table, SQLSMALLINT tableLen, SQLCHAR* type, SQLSMALLINT typeLen)
 {
     return SQLTables(stmt, catalog, catalogLen, schema, schemaLen, table, tableLen, type, typeLen);
 }
@@ -64,14 +64,13 @@ SQLRETURN Api::PrimaryKeys(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogL
 }
 SQLRETURN Api::Prepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) { return SQLPrepare(stmt, text, length); }
 SQLRETURN Api::Execute(SQLHSTMT stmt) { return SQLExecute(stmt); }
-SQLRETURN Api::ColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
-                            SQLSMALLINT max, SQLSMALLINT* length, SQLLEN* number)
+SQLRETURN Api::ColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT max,
+                            SQLSMALLINT* length, SQLLEN* number)
 {
     return SQLColAttribute(stmt, column, field, text, max, length, number);
 }
-SQLRETURN Api::DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameMax,
-                           SQLSMALLINT* nameLen, SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* digits,
-                           SQLSMALLINT* nullable)
+SQLRETURN Api::DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameMax, SQLSMALLINT* nameLen,
+                           SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* digits, SQLSMALLINT* nullable)
 {
     return SQLDescribeCol(stmt, column, name, nameMax, nameLen, type, size, digits, nullable);
 }
@@ -81,8 +80,8 @@ SQLRETURN Api::BindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQ
     return SQLBindCol(stmt, column, cType, buffer, bufferLen, indicator);
 }
 SQLRETURN Api::BindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT ioType, SQLSMALLINT cType,
-                             SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, SQLPOINTER buffer,
-                             SQLLEN bufferLen, SQLLEN* indicator)
+                             SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, SQLPOINTER buffer, SQLLEN bufferLen,
+                             SQLLEN* indicator)
 {
     return SQLBindParameter(stmt, number, ioType, cType, sqlType, size, digits, buffer, bufferLen, indicator);
 }
@@ -96,13 +95,13 @@ SQLRETURN Api::ParamData(SQLHSTMT stmt, SQLPOINTER* token) { return SQLParamData
 SQLRETURN Api::PutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length) { return SQLPutData(stmt, data, length); }
 SQLRETURN Api::RowCount(SQLHSTMT stmt, SQLLEN* count) { return SQLRowCount(stmt, count); }
 SQLRETURN Api::FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) { return SQLFreeStmt(stmt, option); }
-SQLRETURN Api::GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
-                          SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT max, SQLSMALLINT* length)
+SQLRETURN Api::GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state, SQLINTEGER* native,
+                          SQLCHAR* text, SQLSMALLINT max, SQLSMALLINT* length)
 {
     return SQLGetDiagRec(type, handle, record, state, native, text, max, length);
 }
-SQLRETURN Api::GetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
-                            SQLPOINTER value, SQLSMALLINT max, SQLSMALLINT* length)
+SQLRETURN Api::GetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                            SQLSMALLINT max, SQLSMALLINT* length)
 {
     return SQLGetDiagField(type, handle, record, field, value, max, length);
 }

@@ -35,8 +35,8 @@ bool readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType, std
     if (buffer.size() < piece + term)
         buffer.resize(piece + term);
     SQLLEN indicator = 0;
-    SQLRETURN rc = statement.check(api().GetData(statement.handle(), column, cType, buffer.data(),
-                                                 static_cast<SQLLEN>(piece + term), &indicator));
+    SQLRETURN rc = statement.check(
+        api().GetData(statement.handle(), column, cType, buffer.data(), static_cast<SQLLEN>(piece + term), &indicator));
     if (indicator == SQL_NULL_DATA)
         return false;
     if (indicator == SQL_NO_TOTAL)

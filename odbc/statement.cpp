@@ -32,10 +32,7 @@ void Statement::release() noexcept
     }
 }
 
-SQLRETURN Statement::check(SQLRETURN rc) const
-{
-    return odbc::check(rc, HandleKind::Statement, handle_, &connection_);
-}
+SQLRETURN Statement::check(SQLRETURN rc) const { return odbc::check(rc, HandleKind::Statement, handle_, &connection_); }
 
 void Statement::setAttribute(SQLINTEGER attribute, SQLULEN value)
 {

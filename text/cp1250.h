@@ -34,11 +34,11 @@ std::string fromUtf16(std::u16string_view utf16);
 
 // The non-throwing forms, for callers that log a bad value and carry on.
 struct Cp1250Result {
-    std::string bytes;  // the Windows-1250 text; empty when there is an error
-    std::string error;  // the same message the throwing form would raise; empty on success
+    std::string bytes; // the Windows-1250 text; empty when there is an error
+    std::string error; // the same message the throwing form would raise; empty on success
     explicit operator bool() const noexcept { return error.empty(); }
 };
 Cp1250Result tryFromUtf8(std::string_view utf8);
 Cp1250Result tryFromUtf16(std::u16string_view utf16);
 
-}  // namespace cc::text
+} // namespace cc::text

@@ -79,7 +79,8 @@ void Application::showPending(int depth) noexcept
     // The errors of handlers that ran during this dispatch, in the order
     // they happened (those of a nested dispatch were shown when it ended).
     for (;;) {
-        auto it = std::find_if(pending_.begin(), pending_.end(), [depth](const Pending& p) { return p.depth >= depth; });
+        auto it
+            = std::find_if(pending_.begin(), pending_.end(), [depth](const Pending& p) { return p.depth >= depth; });
         if (it == pending_.end())
             return;
         std::exception_ptr error = std::move(it->error);

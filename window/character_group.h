@@ -17,13 +17,13 @@ namespace cc::window {
 
 struct CharacterGroupDesign {
     const char* name;
-    const char* caption;                       // UTF-8
+    const char* caption; // UTF-8
     QRect geometry;
-    const char* upperRowCaption;               // object names of the row captions
+    const char* upperRowCaption; // object names of the row captions
     const char* lowerRowCaption;
     std::array<const char*, 10> letterCaptions; // object names, in box order
     std::array<const char*, 10> boxes;
-    const convert::Boxes& defaults;             // Windows-1250 bytes
+    const convert::Boxes& defaults; // Windows-1250 bytes
 };
 
 struct CharacterGroup {

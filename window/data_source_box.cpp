@@ -12,7 +12,8 @@
 namespace cc::window {
 
 DataSourceBox::DataSourceBox(QWidget* parent)
-    : QComboBox(parent), collator_(QLocale(QLocale::Slovenian, QLocale::Slovenia))
+    : QComboBox(parent),
+      collator_(QLocale(QLocale::Slovenian, QLocale::Slovenia))
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     setEditable(true);
@@ -80,26 +81,13 @@ bool DataSourceBox::stepInOpenList(int key)
     const int page = std::max(1, maxVisibleItems() - 1);
     int row = 0;
     switch (key) {
-    case Qt::Key_Up:
-        row = highlighted - 1;
-        break;
-    case Qt::Key_Down:
-        row = highlighted + 1;
-        break;
-    case Qt::Key_PageUp:
-        row = highlighted - page;
-        break;
-    case Qt::Key_PageDown:
-        row = highlighted + page;
-        break;
-    case Qt::Key_Home:
-        row = 0;
-        break;
-    case Qt::Key_End:
-        row = last;
-        break;
-    default:
-        return false;
+    case Qt::Key_Up: row = highlighted - 1; break;
+    case Qt::Key_Down: row = highlighted + 1; break;
+    case Qt::Key_PageUp: row = highlighted - page; break;
+    case Qt::Key_PageDown: row = highlighted + page; break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = last; break;
+    default: return false;
     }
     if (last < 0)
         return true;

@@ -75,20 +75,30 @@ void TForm1::createControls()
     ProgressBar->setTextVisible(false);
     ProgressBar->setGeometry(8, 368, 409, 16);
 
-    const CharacterGroup from = makeCharacterGroup(
-        canvas,
-        {"bConvertFrom", "Konverzija iz", QRect(240, 8, 185, 169), "Label1", "Label14",
-         {"Label3", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10", "Label11", "Label12", "Label13"},
-         {"ffVC", "ffVZ", "ffVS", "ffVMC", "ffVDZ", "ffMC", "ffMZ", "ffMS", "ffMMC", "ffMDZ"},
-         convert::defaultSourceBoxes()});
+    const CharacterGroup from
+        = makeCharacterGroup(canvas,
+                             {"bConvertFrom",
+                              "Konverzija iz",
+                              QRect(240, 8, 185, 169),
+                              "Label1",
+                              "Label14",
+                              {"Label3", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10", "Label11",
+                               "Label12", "Label13"},
+                              {"ffVC", "ffVZ", "ffVS", "ffVMC", "ffVDZ", "ffMC", "ffMZ", "ffMS", "ffMMC", "ffMDZ"},
+                              convert::defaultSourceBoxes()});
     bConvertFrom = from.group;
     sourceBoxes_ = from.boxes;
-    const CharacterGroup to = makeCharacterGroup(
-        canvas,
-        {"GroupBox1", "Konverzija v", QRect(240, 184, 185, 169), "Label15", "Label26",
-         {"Label16", "Label17", "Label18", "Label19", "Label20", "Label21", "Label22", "Label23", "Label24", "Label25"},
-         {"ftVC", "ftVZ", "ftVS", "ftVMC", "ftVDZ", "ftMC", "ftMZ", "ftMS", "ftMMC", "ftMDZ"},
-         convert::defaultTargetBoxes()});
+    const CharacterGroup to
+        = makeCharacterGroup(canvas,
+                             {"GroupBox1",
+                              "Konverzija v",
+                              QRect(240, 184, 185, 169),
+                              "Label15",
+                              "Label26",
+                              {"Label16", "Label17", "Label18", "Label19", "Label20", "Label21", "Label22", "Label23",
+                               "Label24", "Label25"},
+                              {"ftVC", "ftVZ", "ftVS", "ftVMC", "ftVDZ", "ftMC", "ftMZ", "ftMS", "ftMMC", "ftMDZ"},
+                              convert::defaultTargetBoxes()});
     GroupBox1 = to.group;
     targetBoxes_ = to.boxes;
 
@@ -107,8 +117,8 @@ void TForm1::createControls()
     Label31 = textLabel(canvas, "Label31", QStringLiteral("Uporabnik:"), QRect(8, 192, 52, 13));
     fUserName = editBox(canvas, "fUserName", QStringLiteral("sa"), QRect(8, 208, 225, 21));
 
-    Label2 =
-        textLabel(canvas, "Label2", QStringLiteral("Tabela:"), QRect(5, 336, 36, 13), std::nullopt, Qt::AlignRight);
+    Label2
+        = textLabel(canvas, "Label2", QStringLiteral("Tabela:"), QRect(5, 336, 36, 13), std::nullopt, Qt::AlignRight);
     lStatus = new StatusLabel(QStringLiteral("lStatus"), canvas);
     lStatus->setObjectName(QStringLiteral("lStatus"));
     lStatus->setTextFormat(Qt::PlainText);

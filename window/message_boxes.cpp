@@ -39,7 +39,8 @@ QScreen* screenOf(QWidget* widget)
 PlainMessageBox::PlainMessageBox(QWidget* parent, const QString& text)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      label_(new QLabel(this)), ok_(new QPushButton(QStringLiteral("OK"), this))
+      label_(new QLabel(this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(applicationTitle());
     setFont(QApplication::font("QMessageBox"));
@@ -51,13 +52,13 @@ PlainMessageBox::PlainMessageBox(QWidget* parent, const QString& text)
     label_->setWordWrap(true);
     label_->setText(text);
     const int widest = screen.width() / 2;
-    const QRect natural = label_->fontMetrics().boundingRect(QRect(0, 0, widest, 0),
-                                                             Qt::TextWordWrap | Qt::AlignLeft, text);
+    const QRect natural
+        = label_->fontMetrics().boundingRect(QRect(0, 0, widest, 0), Qt::TextWordWrap | Qt::AlignLeft, text);
     const int width = std::min(natural.width(), widest);
     label_->setFixedSize(width, std::max(label_->heightForWidth(width), natural.height()));
 
     ok_->setObjectName(QStringLiteral("OK"));
-    ok_->setDefault(true);   // Enter
+    ok_->setDefault(true); // Enter
     ok_->setAutoDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept); // Esc rejects: also just closing
 

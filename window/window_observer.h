@@ -14,7 +14,9 @@ namespace cc::window {
 class WindowObserver : public convert::RunObserver {
 public:
     WindowObserver(QWidget& window, QLabel& status, QProgressBar& progress)
-        : window_(window), status_(status), progress_(progress)
+        : window_(window),
+          status_(status),
+          progress_(progress)
     {
     }
 

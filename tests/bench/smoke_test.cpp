@@ -95,7 +95,8 @@ TEST_F(BenchmarkTest, ACopyThatDiffersIsNamedByTableKeyAndColumn)
     }
     const Output out = compare();
     EXPECT_EQ(out.exitCode, 1) << out.text;
-    EXPECT_TRUE(has(out, "bench_set_based and bench_product differ at id 3, column kraj: \"Celje\" and \"\\x8Akofja Loka\""))
+    EXPECT_TRUE(
+        has(out, "bench_set_based and bench_product differ at id 3, column kraj: \"Celje\" and \"\\x8Akofja Loka\""))
         << out.text;
 }
 
@@ -105,8 +106,9 @@ TEST_F(BenchmarkTest, ARowLeftUnconvertedByAllThreeIsFound)
     {
         SqlSession sql(dsn);
         for (const char* table : {"bench_product", "bench_baseline", "bench_set_based"})
-            sql.exec(std::string("UPDATE ") + table + " SET naziv = (SELECT naziv FROM bench_source WHERE id = 3)"
-                     " WHERE id = 3");
+            sql.exec(std::string("UPDATE ") + table
+                     + " SET naziv = (SELECT naziv FROM bench_source WHERE id = 3)"
+                       " WHERE id = 3");
     }
     const Output out = compare();
     EXPECT_EQ(out.exitCode, 1) << out.text;

@@ -25,9 +25,8 @@ namespace {
 // product's own map.
 std::string converted(std::string s)
 {
-    static const std::map<char, char> map = {{'^', '\xC8'}, {'@', '\x8E'}, {'[', '\x8A'}, {']', '\xC6'},
-                                             {'\\', '\xD0'}, {'~', '\xE8'}, {'`', '\x9E'}, {'{', '\x9A'},
-                                             {'}', '\xE6'}, {'|', '\xF0'}};
+    static const std::map<char, char> map = {{'^', '\xC8'}, {'@', '\x8E'}, {'[', '\x8A'}, {']', '\xC6'}, {'\\', '\xD0'},
+                                             {'~', '\xE8'}, {'`', '\x9E'}, {'{', '\x9A'}, {'}', '\xE6'}, {'|', '\xF0'}};
     for (char& c : s)
         if (auto it = map.find(c); it != map.end())
             c = it->second;
@@ -54,11 +53,11 @@ std::vector<std::string> lines(const std::string& text)
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 struct TableShape {
-    std::string name;                 // without the test's prefix
-    std::string columns;              // CREATE TABLE text
-    std::string orderBy;              // a column the run does not change
-    std::vector<std::string> text;    // the text columns, in result order
-    std::vector<Row> rows;            // inserted in this order
+    std::string name;              // without the test's prefix
+    std::string columns;           // CREATE TABLE text
+    std::string orderBy;           // a column the run does not change
+    std::vector<std::string> text; // the text columns, in result order
+    std::vector<Row> rows;         // inserted in this order
 };
 
 class CliTest : public ::testing::Test {
@@ -124,11 +123,7 @@ protected:
                  {"A-[3", "@eblji 80 mm", "320"},
                  {"A-4", "Mleko", "119"},
              }},
-            {"log",
-             "id int primary key, msg varchar(80)",
-             "id",
-             {"msg"},
-             {{"1", "Prijava"}, {"2", "Odjava"}}},
+            {"log", "id int primary key, msg varchar(80)", "id", {"msg"}, {{"1", "Prijava"}, {"2", "Odjava"}}},
         };
     }
 
@@ -146,10 +141,7 @@ protected:
         return runCli(args, env);
     }
 
-    JsonValue report(const std::string& path)
-    {
-        return parseJson(readFile(path));
-    }
+    JsonValue report(const std::string& path) { return parseJson(readFile(path)); }
 
     // The report's entry for a table.
     static const JsonValue& tableIn(const JsonValue& report, const std::string& table)
@@ -188,8 +180,8 @@ Difference difference(const TableShape& shape, const std::vector<Row>& before, c
 }
 
 // Where the text columns stand in each shop table's rows.
-const std::map<std::string, std::vector<std::size_t>> kTextIndexes = {
-    {"partners", {1, 2, 3, 4}}, {"articles", {0, 1}}, {"log", {1}}};
+const std::map<std::string, std::vector<std::size_t>> kTextIndexes
+    = {{"partners", {1, 2, 3, 4}}, {"articles", {0, 1}}, {"log", {1}}};
 
 TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
 {
@@ -218,7 +210,8 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
     args.insert(args.end(), {"--report", dir.file("run.json")});
     const auto run = cli(args, {{"CODECONVERT_PASSWORD", secret}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(lines(run.out).back(), "Popravljanje zaklju\xC4\x8D" "eno");
+    EXPECT_EQ(lines(run.out).back(), "Popravljanje zaklju\xC4\x8D"
+                                     "eno");
 
     const auto dryReport = report(dir.file("dry.json"));
     const auto runReport = report(dir.file("run.json"));
@@ -267,10 +260,11 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
     ASSERT_EQ(name["examples"].items.size(), 3u);
     EXPECT_EQ(name["examples"][0]["before"].text(), "Kova~ d.o.o.");
     EXPECT_EQ(name["examples"][0]["after"].text(), "Kova\xC4\x8D d.o.o.");
-    EXPECT_EQ(name["examples"][2]["after"].text(), "\xC4\x90uro Kne\xC5\xBE" "evi\xC4\x87");
+    EXPECT_EQ(name["examples"][2]["after"].text(), "\xC4\x90uro Kne\xC5\xBE"
+                                                   "evi\xC4\x87");
 
-    for (const auto& text : {dry.out, dry.err, run.out, run.err, readFile(dir.file("dry.json")),
-                             readFile(dir.file("run.json"))})
+    for (const auto& text :
+         {dry.out, dry.err, run.out, run.err, readFile(dir.file("dry.json")), readFile(dir.file("run.json"))})
         EXPECT_EQ(text.find("tajno"), std::string::npos) << "the password showed";
 }
 
@@ -282,7 +276,10 @@ TEST_F(CliTest, ExcludedTableAndColumnKeepTheirText)
     // Tables whose names hold ".": the longest table name before a "."
     // takes the exclusion.
     const TableShape dot{"dot", "id int primary key, a varchar(20)", "id", {"a"}, {{"1", "a@b"}}};
-    const TableShape dotted{"dot.ted", "id int primary key, a varchar(20), b varchar(20)", "id", {"a", "b"},
+    const TableShape dotted{"dot.ted",
+                            "id int primary key, a varchar(20), b varchar(20)",
+                            "id",
+                            {"a", "b"},
                             {{"1", "x@y", "x@y"}}};
     create(dot);
     create(dotted);
@@ -303,7 +300,8 @@ TEST_F(CliTest, ExcludedTableAndColumnKeepTheirText)
         EXPECT_EQ(partners[i][1], converted(*partnersBefore[i][1]));
     }
     EXPECT_EQ(partners[2], partnersBefore[2]); // only its e-mail held a source character
-    EXPECT_EQ(rows(dot), (std::vector<Row>{{std::string("1"), std::string("a\x8E" "b")}}));
+    EXPECT_EQ(rows(dot), (std::vector<Row>{{std::string("1"), std::string("a\x8E"
+                                                                          "b")}}));
     EXPECT_EQ(rows(dotted), (std::vector<Row>{{std::string("1"), std::string("x\x8Ey"), std::string("x@y")}}));
 
     const auto rep = report(dir.file("r.json"));
@@ -327,7 +325,7 @@ TEST_F(CliTest, AnExclusionThatMatchesNothingStopsBeforeAnyWrite)
     const std::vector<std::string> cases = {
         name("nosuch"),
         name("partners") + ".nosuch",
-        name("PARTNERS"),           // letter case counts
+        name("PARTNERS"), // letter case counts
         name("partners") + ".EMAIL",
         name("partners") + ".",
     };
@@ -347,9 +345,15 @@ TEST_F(CliTest, AnExclusionThatMatchesNothingStopsBeforeAnyWrite)
 
 TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
 {
-    const TableShape first{"first", "id int primary key, t varchar(20)", "id", {"t"},
+    const TableShape first{"first",
+                           "id int primary key, t varchar(20)",
+                           "id",
+                           {"t"},
                            {{"1", "Ko~evje"}, {"2", "plain"}}};
-    const TableShape nokey{"nokey", "id int, t varchar(20)", "id", {"t"},
+    const TableShape nokey{"nokey",
+                           "id int, t varchar(20)",
+                           "id",
+                           {"t"},
                            {{"1", "clean"}, {"2", "[kofja Loka"}, {"3", "Ptuj"}, {"4", "Pre{ernova"}}};
     const TableShape last{"last", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "\\uro"}}};
     for (const auto& t : {first, nokey, last})
@@ -380,7 +384,8 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     const auto failed = cli(args("failed.json"));
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(firstLine(failed.err), noKey);
-    EXPECT_EQ(rows(first)[0][1], std::string("Ko\xE8" "evje"));
+    EXPECT_EQ(rows(first)[0][1], std::string("Ko\xE8"
+                                             "evje"));
     EXPECT_EQ(rows(nokey)[1][1], std::string("[kofja Loka"));
     EXPECT_EQ(rows(last)[0][1], std::string("\\uro"));
     rep = report(dir.file("failed.json"));
@@ -404,7 +409,8 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     sql.exec("ALTER TABLE " + quoted(fixed) + " RENAME TO " + quoted(name("nokey")));
     const auto again = cli(args("again.json"));
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(rows(first), (std::vector<Row>{{std::string("1"), std::string("Ko\xE8" "evje")},
+    EXPECT_EQ(rows(first), (std::vector<Row>{{std::string("1"), std::string("Ko\xE8"
+                                                                            "evje")},
                                              {std::string("2"), std::string("plain")}}));
     std::vector<Row> expected;
     for (const auto& row : nokey.rows)
@@ -439,7 +445,11 @@ TEST_F(CliTest, ListedTablesMakeATablesFile)
 {
     // A name with a blank and letters outside ASCII, as the data source
     // reports it in Windows-1250.
-    const TableShape invoices{"\x9A" "ifre ra\xE8unov", "id int primary key, t varchar(20)", "id", {"t"},
+    const TableShape invoices{"\x9A"
+                              "ifre ra\xE8unov",
+                              "id int primary key, t varchar(20)",
+                              "id",
+                              {"t"},
                               {{"1", "[ifra"}}};
     const TableShape log{"log", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "Ko~evje"}}};
     create(invoices);
@@ -475,8 +485,10 @@ TEST_F(CliTest, ListedTablesMakeATablesFile)
     writeFile(dir.file("tables.txt"), file);
     const auto r = cli({"--tables-file", dir.file("tables.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(rows(invoices)[0][1], std::string("\x8A" "ifra"));
-    EXPECT_EQ(rows(log)[0][1], std::string("Ko\xE8" "evje"));
+    EXPECT_EQ(rows(invoices)[0][1], std::string("\x8A"
+                                                "ifra"));
+    EXPECT_EQ(rows(log)[0][1], std::string("Ko\xE8"
+                                           "evje"));
 
     // An empty line inside the file is a table with an empty name: the
     // driver refuses it, and the run stops there.
@@ -493,7 +505,11 @@ TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
     sql.exec("CREATE TABLE " + quoted(many) + " (id int primary key, t varchar(20))");
     created.push_back(many);
     const std::string digits = name("digits");
-    create({"digits", "d int primary key", "d", {}, {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
+    create({"digits",
+            "d int primary key",
+            "d",
+            {},
+            {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
     sql.exec("INSERT INTO " + quoted(many) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
              + quoted(digits) + " a, " + quoted(digits) + " b, " + quoted(digits) + " c, " + quoted(digits)
              + " e WHERE a.d < 3");
@@ -538,17 +554,21 @@ TEST_F(CliTest, AnInterruptedRunStopsAfterARowAndTheNextRunConvertsTheRest)
     sql.exec("CREATE TABLE " + quoted(table) + " (id int primary key, t varchar(20))");
     created.push_back(table);
     const std::string digits = name("digits");
-    create({"digits", "d int primary key", "d", {}, {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
+    create({"digits",
+            "d int primary key",
+            "d",
+            {},
+            {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
     sql.exec("INSERT INTO " + quoted(table) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
              + quoted(digits) + " a, " + quoted(digits) + " b, " + quoted(digits) + " c, " + quoted(digits)
              + " e WHERE a.d * 1000 + b.d * 100 + c.d * 10 + e.d < " + std::to_string(rowsInTable));
-    auto converted = [&] {
-        return std::stoll(sql.scalar("SELECT count(*) FROM " + quoted(table) + " WHERE t <> 'x~y'"));
-    };
+    auto converted
+        = [&] { return std::stoll(sql.scalar("SELECT count(*) FROM " + quoted(table) + " WHERE t <> 'x~y'")); };
 
     // Ctrl-C once rows are being written (the bar shows a rate).
-    const auto stopped = runCliOnTerminal({"--dsn", bench.dsn, "--table", table, "--report", dir.file("stop.json")},
-                                          100, [](const std::string& out) { return out.find("rows/s") != std::string::npos; });
+    const auto stopped
+        = runCliOnTerminal({"--dsn", bench.dsn, "--table", table, "--report", dir.file("stop.json")}, 100,
+                           [](const std::string& out) { return out.find("rows/s") != std::string::npos; });
     EXPECT_EQ(stopped.exitCode, 1) << stopped.out << stopped.err;
     EXPECT_EQ(firstLine(stopped.err), "Interrupted by the user.");
     const auto rep = report(dir.file("stop.json"));

@@ -13,10 +13,10 @@ TEST(CliCommand, HelpListsEveryOptionAndTheExitCodes)
     const auto r = runCli({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"--dsn", "--user", "--password-file", "CODECONVERT_PASSWORD", "--table ",
-                               "--tables-file", "--exclude TABLE ", "--exclude TABLE.COLUMN", "--from", "--to",
-                               "--dry-run", "--report", "--list-sources", "--all-drivers", "--list-tables", "--help",
-                               "0  done", "1  the run failed", "2  usage error"})
+    for (const char* option :
+         {"--dsn", "--user", "--password-file", "CODECONVERT_PASSWORD", "--table ", "--tables-file", "--exclude TABLE ",
+          "--exclude TABLE.COLUMN", "--from", "--to", "--dry-run", "--report", "--list-sources", "--all-drivers",
+          "--list-tables", "--help", "0  done", "1  the run failed", "2  usage error"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -97,7 +97,8 @@ TEST(CliCommand, ListSourcesOffersTheSqlServerDataSourcesSorted)
     TempDir empty;
     writeFile(empty.file("odbc.ini"), "");
     writeFile(empty.file("odbc-user.ini"), "");
-    const auto none = runCli({"--list-sources"}, {{"ODBCSYSINI", empty.path()}, {"ODBCINI", empty.file("odbc-user.ini")}});
+    const auto none
+        = runCli({"--list-sources"}, {{"ODBCSYSINI", empty.path()}, {"ODBCINI", empty.file("odbc-user.ini")}});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_EQ(none.out, "");
 }

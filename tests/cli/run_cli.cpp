@@ -19,10 +19,7 @@ namespace cc::test {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 // In the child: environment, then exec; never returns.
 [[noreturn]] void exec(const std::vector<std::string>& args, const EnvChanges& env)

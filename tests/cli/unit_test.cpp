@@ -38,20 +38,67 @@ TEST(ParseOptions, ValidCommandLines)
     };
     const Case cases[] = {
         {{"--dsn", "D"}, Command::Run, "D", "sa", {}, {}, false, {}, {}, {}, false},
-        {{"--dsn", "D", "--user", "u", "--table", "b", "--table", "a"}, Command::Run, "D", "u", {"b", "a"}, {}, false,
-         {}, {}, {}, false},
+        {{"--dsn", "D", "--user", "u", "--table", "b", "--table", "a"},
+         Command::Run,
+         "D",
+         "u",
+         {"b", "a"},
+         {},
+         false,
+         {},
+         {},
+         {},
+         false},
         // Names arrive as UTF-8 and are kept as Windows-1250 bytes.
-        {{"--dsn", "Ra\xC4\x8Dun", "--table", "\xC5\xA1ifre", "--exclude", "\xC5\xA1ifre.\xC5\xBE"}, Command::Run,
-         "Ra\xE8un", "sa", {"\x9A" "ifre"}, {"\x9A" "ifre.\x9E"}, false, {}, {}, {}, false},
-        {{"--dsn", "D", "--dry-run", "--exclude", "t", "--exclude", "t.c", "--report", "r.json"}, Command::Run, "D",
-         "sa", {}, {"t", "t.c"}, true, "r.json", {}, {}, false},
-        {{"--dsn", "D", "--tables-file", "list.txt"}, Command::Run, "D", "sa", {}, {}, false, {}, "list.txt", {},
+        {{"--dsn", "Ra\xC4\x8Dun", "--table", "\xC5\xA1ifre", "--exclude", "\xC5\xA1ifre.\xC5\xBE"},
+         Command::Run,
+         "Ra\xE8un",
+         "sa",
+         {"\x9A"
+          "ifre"},
+         {"\x9A"
+          "ifre.\x9E"},
+         false,
+         {},
+         {},
+         {},
+         false},
+        {{"--dsn", "D", "--dry-run", "--exclude", "t", "--exclude", "t.c", "--report", "r.json"},
+         Command::Run,
+         "D",
+         "sa",
+         {},
+         {"t", "t.c"},
+         true,
+         "r.json",
+         {},
+         {},
+         false},
+        {{"--dsn", "D", "--tables-file", "list.txt"},
+         Command::Run,
+         "D",
+         "sa",
+         {},
+         {},
+         false,
+         {},
+         "list.txt",
+         {},
          false},
         {{"--dsn", "D", "--from", "abc", "--to", "xyz"}, Command::Run, "D", "sa", {}, {}, false, {}, {}, "abc", false},
         {{"--dsn", "", "--user", ""}, Command::Run, "", "", {}, {}, false, {}, {}, {}, false},
         {{"--list-sources"}, Command::ListSources, "", "sa", {}, {}, false, {}, {}, {}, false},
         {{"--all-drivers", "--list-sources"}, Command::ListSources, "", "sa", {}, {}, false, {}, {}, {}, true},
-        {{"--list-tables", "--dsn", "D", "--user", "u"}, Command::ListTables, "D", "u", {}, {}, false, {}, {}, {},
+        {{"--list-tables", "--dsn", "D", "--user", "u"},
+         Command::ListTables,
+         "D",
+         "u",
+         {},
+         {},
+         false,
+         {},
+         {},
+         {},
          false},
         {{"--help"}, Command::Help, "", "sa", {}, {}, false, {}, {}, {}, false},
         {{"--dsn", "D", "-h"}, Command::Help, "D", "sa", {}, {}, false, {}, {}, {}, false},
@@ -110,16 +157,20 @@ TEST(TableLines, CountedLikeTheWindowsList)
         {"a\n", {"a"}},
         {"a\nb", {"a", "b"}},
         {"a\nb\n", {"a", "b"}},
-        {"a\n\n", {"a", ""}},                 // two line ends: an empty entry at the end
-        {"a\n\nb\n", {"a", "", "b"}},         // an empty line inside counts
+        {"a\n\n", {"a", ""}},         // two line ends: an empty entry at the end
+        {"a\n\nb\n", {"a", "", "b"}}, // an empty line inside counts
         {"\n", {""}},
-        {"a\r\nb\r\n", {"a", "b"}},           // CR LF
+        {"a\r\nb\r\n", {"a", "b"}}, // CR LF
         {"a\r\n\r\n", {"a", ""}},
-        {"a\rb\n", {"a\rb"}},                 // a CR elsewhere stays
+        {"a\rb\n", {"a\rb"}}, // a CR elsewhere stays
         {"a\r", {"a\r"}},
-        {" a \n\tb\t\n", {" a ", "\tb\t"}},   // not trimmed
-        {"\xEF\xBB\xBF" "a\n", {"a"}},        // byte order mark
-        {"\xC5\xA1ifre ra\xC4\x8Dunov\n", {"\x9A" "ifre ra\xE8unov"}},
+        {" a \n\tb\t\n", {" a ", "\tb\t"}}, // not trimmed
+        {"\xEF\xBB\xBF"
+         "a\n",
+         {"a"}}, // byte order mark
+        {"\xC5\xA1ifre ra\xC4\x8Dunov\n",
+         {"\x9A"
+          "ifre ra\xE8unov"}},
         {"\"x\";y\n", {"\"x\";y"}},
     };
     for (const auto& c : cases)
@@ -149,14 +200,21 @@ TEST(ResolveExclusions, TablesColumnsAndDots)
     const Case cases[] = {
         {{"a", "b"}, {"a"}, {"a"}, {}},
         {{"a", "b"}, {"a.x", "b.y", "b.z"}, {}, {{"a", "x"}, {"b", "y"}, {"b", "z"}}},
-        {{"a", "a.b"}, {"a.b"}, {"a.b"}, {}},                    // the whole value names a table
-        {{"a", "a.b"}, {"a.b.c"}, {}, {{"a.b", "c"}}},           // the longest table before a "."
-        {{"a"}, {"a.b.c"}, {}, {{"a", "b.c"}}},                  // a column name may hold "."
+        {{"a", "a.b"}, {"a.b"}, {"a.b"}, {}},          // the whole value names a table
+        {{"a", "a.b"}, {"a.b.c"}, {}, {{"a.b", "c"}}}, // the longest table before a "."
+        {{"a"}, {"a.b.c"}, {}, {{"a", "b.c"}}},        // a column name may hold "."
         {{"a.b.c"}, {"a.b.c.d"}, {}, {{"a.b.c", "d"}}},
-        {{"a"}, {"a."}, {}, {{"a", ""}}},                        // checked against the columns later
-        {{"", "x"}, {".c"}, {}, {{"", "c"}}},                    // an empty line of the list
+        {{"a"}, {"a."}, {}, {{"a", ""}}},     // checked against the columns later
+        {{"", "x"}, {".c"}, {}, {{"", "c"}}}, // an empty line of the list
         {{"t"}, {"t", "t.c"}, {"t"}, {{"t", "c"}}},
-        {{"\x9A" "ifre"}, {"\x9A" "ifre.\x9E"}, {}, {{"\x9A" "ifre", "\x9E"}}},
+        {{"\x9A"
+          "ifre"},
+         {"\x9A"
+          "ifre.\x9E"},
+         {},
+         {{"\x9A"
+           "ifre",
+           "\x9E"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.values));
@@ -173,13 +231,8 @@ TEST(ResolveExclusions, NamesOutsideTheRunAreRefused)
         std::string value;
     };
     const Case cases[] = {
-        {{"a"}, "b"},
-        {{"a"}, "A"},        // letter case counts
-        {{"a"}, "b.a"},
-        {{"a.b"}, "a"},
-        {{"a.b"}, "a.c"},
-        {{}, "a"},
-        {{"a "}, "a"},       // no trimming
+        {{"a"}, "b"},   {{"a"}, "A"},                                               // letter case counts
+        {{"a"}, "b.a"}, {{"a.b"}, "a"}, {{"a.b"}, "a.c"}, {{}, "a"}, {{"a "}, "a"}, // no trimming
     };
     for (const auto& c : cases)
         EXPECT_THROW(resolveExclusions({c.value}, c.tables), UsageError) << c.value;
@@ -209,9 +262,9 @@ TEST(JsonString, EscapesWhatJsonRequires)
         {std::string("\x00\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
         {"\x7F", "\"\x7F\""},
         {"\xC4\x8D\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC4\x8D\xE2\x82\xAC\xF0\x9F\x98\x80\""}, // UTF-8 kept
-        {"a\xE8z", "\"a\\ufffdz\""},               // not UTF-8
-        {"\xC0\x80", "\"\\ufffd\\ufffd\""},        // overlong
-        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""}, // surrogate
+        {"a\xE8z", "\"a\\ufffdz\""},                                                          // not UTF-8
+        {"\xC0\x80", "\"\\ufffd\\ufffd\""},                                                   // overlong
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                                        // surrogate
     };
     for (const auto& c : cases)
         EXPECT_EQ(jsonString(c.in), c.out) << testing::PrintToString(c.in);
@@ -259,7 +312,13 @@ TEST(Excerpt, ShortValuesWholeLongOnesAroundTheFirstChange)
         {"", "", 60, "", ""},
         {"0123456789~", "0123456789\xE8", 11, "0123456789~", "0123456789\xC4\x8D"},
         // Changed near the start: cut at the end only.
-        {"~123456789abcdef", "\xE8" "123456789abcdef", 8, "~1234567" + dots, "\xC4\x8D" "1234567" + dots},
+        {"~123456789abcdef",
+         "\xE8"
+         "123456789abcdef",
+         8, "~1234567" + dots,
+         "\xC4\x8D"
+         "1234567"
+             + dots},
         // Changed far inside: a quarter of the width before the change.
         {"0123456789abcdef~ghijklmnopqrstuvwxyz", "0123456789abcdef\xE8ghijklmnopqrstuvwxyz", 8,
          dots + "ef~ghijk" + dots, dots + "ef\xC4\x8Dghijk" + dots},
@@ -277,7 +336,9 @@ TEST(Excerpt, ShortValuesWholeLongOnesAroundTheFirstChange)
 
 TEST(Showable, ControlCharactersBecomeVisibleSymbols)
 {
-    EXPECT_EQ(showable("a\r\nb\tc"), "a\xE2\x90\x8D\xE2\x90\x8A" "b\xE2\x90\x89" "c");
+    EXPECT_EQ(showable("a\r\nb\tc"), "a\xE2\x90\x8D\xE2\x90\x8A"
+                                     "b\xE2\x90\x89"
+                                     "c");
     EXPECT_EQ(showable(std::string("\x00\x1F\x7F", 3)), "\xE2\x90\x80\xE2\x90\x9F\xE2\x90\xA1");
     EXPECT_EQ(showable("\xC4\x8D ~"), "\xC4\x8D ~");
 }
@@ -366,7 +427,8 @@ TEST(SummaryLine, DoneDryRunStoppedExcluded)
     EXPECT_EQ(summaryLine(t, true), "ra\xC4\x8Duni: 9 rows read, 1 row would change, 2 values would change (0.25 s)");
     t.status = TableStatus::Failed;
     t.rowsRead = 1;
-    EXPECT_EQ(summaryLine(t, false), "ra\xC4\x8Duni: stopped after 1 row read, 1 row changed, 2 values changed (0.25 s)");
+    EXPECT_EQ(summaryLine(t, false),
+              "ra\xC4\x8Duni: stopped after 1 row read, 1 row changed, 2 values changed (0.25 s)");
     t.status = TableStatus::Excluded;
     EXPECT_EQ(summaryLine(t, false), "ra\xC4\x8Duni: excluded");
 }

@@ -45,12 +45,12 @@ public:
     std::vector<Call> calls;
     int enumerations() const
     {
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [](const Call& c) { return c.direction != SQL_FETCH_NEXT; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.direction != SQL_FETCH_NEXT; }));
     }
 
-    SQLRETURN DataSources(SQLHENV, SQLUSMALLINT direction, SQLCHAR* name, SQLSMALLINT nameMax,
-                          SQLSMALLINT* nameLen, SQLCHAR* desc, SQLSMALLINT descMax, SQLSMALLINT* descLen) override
+    SQLRETURN DataSources(SQLHENV, SQLUSMALLINT direction, SQLCHAR* name, SQLSMALLINT nameMax, SQLSMALLINT* nameLen,
+                          SQLCHAR* desc, SQLSMALLINT descMax, SQLSMALLINT* descLen) override
     {
         calls.push_back({direction, nameMax, descMax});
         if (direction != SQL_FETCH_NEXT)
@@ -132,30 +132,36 @@ const std::string k256(256, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     Administrator, Enumeration,
-    testing::Values(
-        EnumerationCase{"to the end",
-                        DataSourceType::dsDefault,
-                        {{SQL_SUCCESS, {"A", "SQL Server"}}, {SQL_SUCCESS_WITH_INFO, {"B", "Other"}}},
-                        {{"A", "SQL Server"}, {"B", "Other"}},
-                        {SQL_FETCH_FIRST, SQL_FETCH_NEXT, SQL_FETCH_NEXT}},
-        EnumerationCase{"an error part-way keeps what was read",
-                        DataSourceType::dsDefault,
-                        {{SQL_SUCCESS, {"A", "x"}}, {SQL_ERROR, {}}, {SQL_SUCCESS, {"never", "read"}}},
-                        {{"A", "x"}},
-                        {SQL_FETCH_FIRST, SQL_FETCH_NEXT}},
-        EnumerationCase{"an error at once", DataSourceType::dsDefault, {{SQL_INVALID_HANDLE, {}}}, {}, {SQL_FETCH_FIRST}},
-        EnumerationCase{"a name that fills the buffer",
-                        DataSourceType::dsDefault,
-                        {{SQL_SUCCESS_WITH_INFO, {k256 + "cut", "d"}}},
-                        {{k256, "d"}},
-                        {SQL_FETCH_FIRST, SQL_FETCH_NEXT}},
-        EnumerationCase{"user data sources", DataSourceType::dsUser, {{SQL_SUCCESS, {"U", "d"}}}, {{"U", "d"}},
-                        {SQL_FETCH_FIRST_USER, SQL_FETCH_NEXT}},
-        EnumerationCase{"system data sources", DataSourceType::dsSystem, {}, {}, {SQL_FETCH_FIRST_SYSTEM}}),
+    testing::Values(EnumerationCase{"to the end",
+                                    DataSourceType::dsDefault,
+                                    {{SQL_SUCCESS, {"A", "SQL Server"}}, {SQL_SUCCESS_WITH_INFO, {"B", "Other"}}},
+                                    {{"A", "SQL Server"}, {"B", "Other"}},
+                                    {SQL_FETCH_FIRST, SQL_FETCH_NEXT, SQL_FETCH_NEXT}},
+                    EnumerationCase{"an error part-way keeps what was read",
+                                    DataSourceType::dsDefault,
+                                    {{SQL_SUCCESS, {"A", "x"}}, {SQL_ERROR, {}}, {SQL_SUCCESS, {"never", "read"}}},
+                                    {{"A", "x"}},
+                                    {SQL_FETCH_FIRST, SQL_FETCH_NEXT}},
+                    EnumerationCase{"an error at once",
+                                    DataSourceType::dsDefault,
+                                    {{SQL_INVALID_HANDLE, {}}},
+                                    {},
+                                    {SQL_FETCH_FIRST}},
+                    EnumerationCase{"a name that fills the buffer",
+                                    DataSourceType::dsDefault,
+                                    {{SQL_SUCCESS_WITH_INFO, {k256 + "cut", "d"}}},
+                                    {{k256, "d"}},
+                                    {SQL_FETCH_FIRST, SQL_FETCH_NEXT}},
+                    EnumerationCase{"user data sources",
+                                    DataSourceType::dsUser,
+                                    {{SQL_SUCCESS, {"U", "d"}}},
+                                    {{"U", "d"}},
+                                    {SQL_FETCH_FIRST_USER, SQL_FETCH_NEXT}},
+                    EnumerationCase{"system data sources", DataSourceType::dsSystem, {}, {}, {SQL_FETCH_FIRST_SYSTEM}}),
     [](const testing::TestParamInfo<EnumerationCase>& info) {
         std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                        '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         return name;
     });
 
@@ -201,9 +207,9 @@ TEST(AdministratorWithUnixOdbc, UserThenSystemSourcesInFileOrder)
                     "[Zeta]\nDriver=PostgreSQL\n\n[Both]\nDriver=SQL Server\n");
     Administrator administrator;
     EXPECT_EQ(entries(administrator), (std::vector<Entry>{{"Zeta", "PostgreSQL"},
-                                                           {"Both", "SQL Server"},
-                                                           {"beta", "SQL Server"},
-                                                           {"Alpha", "sql server"}}));
+                                                          {"Both", "SQL Server"},
+                                                          {"beta", "SQL Server"},
+                                                          {"Alpha", "sql server"}}));
 
     administrator.DataSourceType = DataSourceType::dsUser;
     administrator.refresh();
@@ -211,9 +217,8 @@ TEST(AdministratorWithUnixOdbc, UserThenSystemSourcesInFileOrder)
 
     administrator.DataSourceType = DataSourceType::dsSystem;
     administrator.refresh();
-    EXPECT_EQ(entries(administrator), (std::vector<Entry>{{"beta", "SQL Server"},
-                                                           {"Both", "Other"},
-                                                           {"Alpha", "sql server"}}));
+    EXPECT_EQ(entries(administrator),
+              (std::vector<Entry>{{"beta", "SQL Server"}, {"Both", "Other"}, {"Alpha", "sql server"}}));
 }
 
 TEST(AdministratorWithUnixOdbc, NoDataSources)

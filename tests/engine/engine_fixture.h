@@ -37,10 +37,12 @@ protected:
     void refuseUpdateOfRowTwo(const std::string& table, const std::string& message)
     {
         if (bench.pg()) {
-            sql.exec("CREATE OR REPLACE FUNCTION " + table + "_refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                     "'BEGIN IF NEW.id = 2 THEN RAISE EXCEPTION ''" + message + "''; END IF; RETURN NEW; END'");
-            sql.exec("CREATE TRIGGER " + table + "_refuse BEFORE UPDATE ON " + table
-                     + " FOR EACH ROW EXECUTE FUNCTION " + table + "_refuse()");
+            sql.exec("CREATE OR REPLACE FUNCTION " + table
+                     + "_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                       "'BEGIN IF NEW.id = 2 THEN RAISE EXCEPTION ''"
+                     + message + "''; END IF; RETURN NEW; END'");
+            sql.exec("CREATE TRIGGER " + table + "_refuse BEFORE UPDATE ON " + table + " FOR EACH ROW EXECUTE FUNCTION "
+                     + table + "_refuse()");
         } else {
             sql.exec("CREATE TRIGGER " + table + "_refuse BEFORE UPDATE ON " + table
                      + " WHEN NEW.id = 2 BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
@@ -58,8 +60,7 @@ protected:
     }
     std::string text(const std::string& query) { return sql.scalar(query); }
     // The message of the error a run raises, or "" when it raises none.
-    template <class F>
-    static std::string failure(F&& action)
+    template <class F> static std::string failure(F&& action)
     {
         try {
             action();

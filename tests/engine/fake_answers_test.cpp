@@ -23,9 +23,8 @@ public:
     };
     std::vector<Bound> parameters;
 
-    SQLRETURN DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameMax,
-                          SQLSMALLINT* nameLen, SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* digits,
-                          SQLSMALLINT* nullable) override
+    SQLRETURN DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameMax, SQLSMALLINT* nameLen,
+                          SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* digits, SQLSMALLINT* nullable) override
     {
         SQLRETURN rc = SpyApi::DescribeCol(stmt, column, name, nameMax, nameLen, type, size, digits, nullable);
         if (column == 2)
@@ -50,18 +49,17 @@ public:
         return SpyApi::Prepare(stmt, text, length);
     }
     SQLRETURN BindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT ioType, SQLSMALLINT cType,
-                            SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, SQLPOINTER buffer,
-                            SQLLEN bufferLen, SQLLEN* indicator) override
+                            SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, SQLPOINTER buffer, SQLLEN bufferLen,
+                            SQLLEN* indicator) override
     {
         if (stmt == update) {
             parameters.resize(std::max<std::size_t>(parameters.size(), number));
-            parameters[number - 1] = {cType, sqlType,
-                                      *indicator < 0 ? std::string()
-                                                     : std::string(static_cast<char*>(buffer),
-                                                                   static_cast<std::size_t>(*indicator))};
+            parameters[number - 1]
+                = {cType, sqlType,
+                   *indicator < 0 ? std::string()
+                                  : std::string(static_cast<char*>(buffer), static_cast<std::size_t>(*indicator))};
         }
-        return SpyApi::BindParameter(stmt, number, ioType, cType, sqlType, size, digits, buffer, bufferLen,
-                                     indicator);
+        return SpyApi::BindParameter(stmt, number, ioType, cType, sqlType, size, digits, buffer, bufferLen, indicator);
     }
     SQLRETURN Execute(SQLHSTMT stmt) override { return stmt == update ? SQL_SUCCESS : SpyApi::Execute(stmt); }
     SQLRETURN RowCount(SQLHSTMT stmt, SQLLEN* count) override
@@ -89,8 +87,8 @@ TEST_F(FakeAnswersTest, WideTextIsConvertedByCharacterAndKeepsWhatWindows1250Can
     EXPECT_EQ(fake.parameters[1].cType, SQL_C_WCHAR);
     EXPECT_EQ(fake.parameters[1].sqlType, SQL_WVARCHAR);
     const std::u16string written = u"\u0416\u010D\u0160 \u2605 x\t ";
-    EXPECT_EQ(fake.parameters[1].bytes, std::string(reinterpret_cast<const char*>(written.data()),
-                                                    written.size() * sizeof(char16_t)));
+    EXPECT_EQ(fake.parameters[1].bytes,
+              std::string(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(char16_t)));
 }
 
 TEST_F(FakeAnswersTest, ALongValueOfUnknownLengthStopsTheRun)

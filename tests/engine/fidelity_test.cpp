@@ -15,7 +15,8 @@ std::string fidelityColumns(const Bench& bench)
     const std::string bin = bench.blobType();
     return "id int primary key, txt varchar(100), num numeric(38,10), big bigint, small smallint, "
            "dbl double precision, rl real, d date, t time, ts timestamp, flag boolean, u uuid, "
-           "bin " + bin + ", longtxt text, emptylong text, tail varchar(50), emptytxt varchar(10), "
+           "bin "
+           + bin + ", longtxt text, emptylong text, tail varchar(50), emptytxt varchar(10), "
            + (bench.pg() ? "fixed char(6)" : "fixed blob");
 }
 
@@ -30,7 +31,8 @@ std::string longText()
 TEST_F(FidelityTest, EveryStoredValueSurvivesTheRun)
 {
     table("fidelity", fidelityColumns(bench));
-    const std::string uuid = bench.pg() ? "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'" : "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'";
+    const std::string uuid
+        = bench.pg() ? "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'" : "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'";
     const std::string bytesWithZeros = bench.pg() ? "'\\x00405b7b00ff'::bytea" : "x'00405b7b00ff'";
     const std::string emptyBytes = bench.pg() ? "''::bytea" : "x''";
     const std::string fixed1 = bench.pg() ? "'ab  '" : "x'000102030405'";
@@ -39,16 +41,24 @@ TEST_F(FidelityTest, EveryStoredValueSurvivesTheRun)
     const std::string f = bench.pg() ? "false" : "0";
     sql.exec("INSERT INTO fidelity VALUES (1, 'Ko~evje', 12345678901234567890123456.1234567891, "
              "9223372036854775807, 32767, 0.1, 0.1, '2024-02-29', '23:59:59.999999', "
-             "'1999-12-31 23:59:59.123456', " + t + ", " + uuid + ", " + bytesWithZeros + ", NULL, '', "
-             "'tail{ \t\r\n', '', " + fixed1 + ")");
+             "'1999-12-31 23:59:59.123456', "
+             + t + ", " + uuid + ", " + bytesWithZeros
+             + ", NULL, '', "
+               "'tail{ \t\r\n', '', "
+             + fixed1 + ")");
     sql.exec("INSERT INTO fidelity VALUES (2, '[kofja Loka', -0.0000000001, -9223372036854775808, -32768, "
-             "1e-300, 3.4028235e38, '0001-01-01', '00:00:00.000001', '2000-01-01 00:00:00.000001', " + f + ", "
-             "NULL, " + emptyBytes + ", '', NULL, '  ', NULL, " + fixed2 + ")");
+             "1e-300, 3.4028235e38, '0001-01-01', '00:00:00.000001', '2000-01-01 00:00:00.000001', "
+             + f
+             + ", "
+               "NULL, "
+             + emptyBytes + ", '', NULL, '  ', NULL, " + fixed2 + ")");
     sql.exec("INSERT INTO fidelity VALUES (3, '@', NULL, NULL, NULL, 2.2250738585072014e-308, NULL, NULL, NULL, "
              "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
     sql.exec("INSERT INTO fidelity VALUES (4, '|', 0, 0, 0, 0.30000000000000004, 1.17549435e-38, '1970-01-01', "
-             "'12:00:00', '1970-01-01 00:00:00', " + t + ", '00000000-0000-0000-0000-000000000000', NULL, NULL, NULL, "
-             "NULL, NULL, NULL)");
+             "'12:00:00', '1970-01-01 00:00:00', "
+             + t
+             + ", '00000000-0000-0000-0000-000000000000', NULL, NULL, NULL, "
+               "NULL, NULL, NULL)");
     const std::string note = longText();
     sql.insert("UPDATE fidelity SET longtxt = ? WHERE id = 3", {note});
 
@@ -66,7 +76,11 @@ TEST_F(FidelityTest, EveryStoredValueSurvivesTheRun)
 
     const auto after = sql.query(exact);
     ASSERT_EQ(after.size(), before.size());
-    const std::vector<std::string> converted = {"Ko\xE8" "evje", "\x8A" "kofja Loka", "\x8E", "\xF0"};
+    const std::vector<std::string> converted = {"Ko\xE8"
+                                                "evje",
+                                                "\x8A"
+                                                "kofja Loka",
+                                                "\x8E", "\xF0"};
     for (std::size_t r = 0; r < before.size(); ++r) {
         SCOPED_TRACE("row " + std::to_string(r + 1));
         ASSERT_EQ(after[r].size(), before[r].size());

@@ -72,7 +72,8 @@ TEST_F(LostConnectionTest, AfterClass08TheConnectionIsShutDownAndTheNextRunConne
          },
          "2 0"},
     };
-    const std::string converted = "'Ko\xE8" "a'";
+    const std::string converted = "'Ko\xE8"
+                                  "a'";
     auto written = [&] {
         return text("SELECT count(*) FROM lost_first WHERE t = " + converted) + " "
                + text("SELECT count(*) FROM lost_second WHERE t = " + converted);

@@ -12,7 +12,8 @@
 namespace cc::test {
 namespace {
 
-const std::string kDone = "Popravljanje zaklju\xE8" "eno";
+const std::string kDone = "Popravljanje zaklju\xE8"
+                          "eno";
 
 using RunTest = EngineTest;
 
@@ -56,8 +57,12 @@ TEST_F(RunTest, MapIsJoinedFromTheBoxesAndCheckedByLengthOnly)
         {"one box emptied: 9 characters", "^", "", "\x8E", false, "^@ab"},
         {"one box holding two: 11 characters", "^a", "@", "\x8E", false, "^@ab"},
         {"target side of 11", "^", "@", "\x8E\x8E", false, "^@ab"},
-        {"two characters and an empty box: 10, pairs by joined position", "^@", "", "\x8E", true, "\xC8\x8E" "ab"},
-        {"chained pairs map once", "^", "@", "\x8E", true, "\xC8\x8E" "ab"},
+        {"two characters and an empty box: 10, pairs by joined position", "^@", "", "\x8E", true,
+         "\xC8\x8E"
+         "ab"},
+        {"chained pairs map once", "^", "@", "\x8E", true,
+         "\xC8\x8E"
+         "ab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,7 +108,9 @@ TEST_F(RunTest, AnyTableNameIsSelectedAndUpdatedAsADelimitedIdentifier)
     connect(bench.dsn); // streaming: the row count comes from the count statement
     run(names);
     for (const auto& name : names)
-        EXPECT_EQ(text("SELECT \"the text\" FROM " + quoted(name)), "a\x9A" "b") << name;
+        EXPECT_EQ(text("SELECT \"the text\" FROM " + quoted(name)), "a\x9A"
+                                                                    "b")
+            << name;
 }
 
 TEST_F(RunTest, TextValuesKeepTheirNullsTailsAndOtherColumns)
@@ -127,13 +134,13 @@ TEST_F(RunTest, TextValuesKeepTheirNullsTailsAndOtherColumns)
 
     const auto rows = sql.query("SELECT a, b, c, n, bin FROM texts ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][0], std::string("A_B\x8A  "));          // inner blank mapped, tail kept as it was
-    EXPECT_EQ(rows[0][1], std::nullopt);                     // NULL stays NULL in a written row
+    EXPECT_EQ(rows[0][0], std::string("A_B\x8A  "));               // inner blank mapped, tail kept as it was
+    EXPECT_EQ(rows[0][1], std::nullopt);                           // NULL stays NULL in a written row
     const std::string c = bench.pg() ? "x\xE8\t     " : "x\xE8\t"; // char(8) pads on PostgreSQL
     EXPECT_EQ(rows[0][2], c);
-    EXPECT_EQ(rows[0][3], std::string("end\x9A_\r\n"));      // long text: every blank
-    EXPECT_EQ(rows[0][4], std::string("@[{\0|", 5));         // bytes are never converted
-    EXPECT_EQ(rows[1][1], std::string(""));                  // empty stays empty, not NULL
+    EXPECT_EQ(rows[0][3], std::string("end\x9A_\r\n")); // long text: every blank
+    EXPECT_EQ(rows[0][4], std::string("@[{\0|", 5));    // bytes are never converted
+    EXPECT_EQ(rows[1][1], std::string(""));             // empty stays empty, not NULL
     EXPECT_EQ(rows[1][2], std::nullopt);
     EXPECT_EQ(rows[1][4], std::string("^^"));
 }
@@ -179,9 +186,9 @@ TEST_F(RunTest, AnEmptyLineStopsTheRunWithTheDriversMessage)
     connect();
     const std::string message = failure([&] { run({"first", "", "third"}); });
     EXPECT_FALSE(message.empty());
-    EXPECT_EQ(text("SELECT t FROM first"), "\x9A");  // the table before stays converted
-    EXPECT_EQ(text("SELECT t FROM third"), "{");     // the one after is not visited
-    EXPECT_EQ(observer.statuses.back(), "");         // the status names the failing line
+    EXPECT_EQ(text("SELECT t FROM first"), "\x9A"); // the table before stays converted
+    EXPECT_EQ(text("SELECT t FROM third"), "{");    // the one after is not visited
+    EXPECT_EQ(observer.statuses.back(), "");        // the status names the failing line
     EXPECT_EQ(observer.positions.back(), 0);
     EXPECT_FALSE(converter.tbTable.active());
 }

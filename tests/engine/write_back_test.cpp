@@ -24,7 +24,8 @@ TEST_F(WriteBackTest, ATableWithoutKeyFailsOnlyWhenARowMustBeWritten)
     sql.exec("INSERT INTO nokey VALUES (1, 'clean')");
     connect();
     run({"keyed", "nokey"}); // nothing to write: no key needed
-    EXPECT_EQ(observer.statuses.back(), "Popravljanje zaklju\xE8" "eno");
+    EXPECT_EQ(observer.statuses.back(), "Popravljanje zaklju\xE8"
+                                        "eno");
 
     sql.exec("INSERT INTO nokey VALUES (2, 'x{')");
     sql.exec("UPDATE keyed SET t = ']'");
@@ -42,8 +43,11 @@ TEST_F(WriteBackTest, ARowFoundByItsKeyAsReadGetsTheConvertedKey)
     connect();
     run({"codes"});
     EXPECT_EQ(sql.query("SELECT code, name FROM codes ORDER BY name"),
-              (std::vector<Row>{{std::string("B2"), std::string("Ko\xE8" "evje")},
-                                {std::string("A\x8A" "1"), std::string("plain")}}));
+              (std::vector<Row>{{std::string("B2"), std::string("Ko\xE8"
+                                                                "evje")},
+                                {std::string("A\x8A"
+                                             "1"),
+                                 std::string("plain")}}));
 }
 
 TEST_F(WriteBackTest, UpdatesArePreparedOncePerTable)

@@ -54,8 +54,7 @@ SQLRETURN ConnectionSpy::GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALL
     if (record == 1)
         failures.emplace_back();
     if (SQL_SUCCEEDED(rc) && !failures.empty())
-        failures.back().push_back(
-            TErrorRec{reinterpret_cast<char*>(state), *native, reinterpret_cast<char*>(text)});
+        failures.back().push_back(TErrorRec{reinterpret_cast<char*>(state), *native, reinterpret_cast<char*>(text)});
     return rc;
 }
 
@@ -88,9 +87,10 @@ int backendPid(SQLHDBC connection)
         throw std::runtime_error("backendPid: no statement");
     SQLINTEGER pid = 0;
     SQLLEN indicator = 0;
-    const bool ok = SQL_SUCCEEDED(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT pg_backend_pid()")), SQL_NTS))
-                    && SQL_SUCCEEDED(SQLFetch(st))
-                    && SQL_SUCCEEDED(SQLGetData(st, 1, SQL_C_SLONG, &pid, sizeof pid, &indicator));
+    const bool ok
+        = SQL_SUCCEEDED(
+              SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT pg_backend_pid()")), SQL_NTS))
+          && SQL_SUCCEEDED(SQLFetch(st)) && SQL_SUCCEEDED(SQLGetData(st, 1, SQL_C_SLONG, &pid, sizeof pid, &indicator));
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     if (!ok || pid <= 0)
         throw std::runtime_error("backendPid: the server did not say");

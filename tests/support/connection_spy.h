@@ -16,11 +16,11 @@ class SqlSession;
 
 class ConnectionSpy : public SpyApi {
 public:
-    int connects = 0;                       // SQLDriverConnect calls that succeeded
-    SQLHDBC connected = SQL_NULL_HANDLE;     // the connection of the last one
-    int connectionHandlesFreed = 0;         // SQLFreeHandle(SQL_HANDLE_DBC) calls
-    int statementsOpen = 0;                 // statement handles allocated and not yet freed
-    int strayFrees = 0;                     // statement handles freed that were not open
+    int connects = 0;                    // SQLDriverConnect calls that succeeded
+    SQLHDBC connected = SQL_NULL_HANDLE; // the connection of the last one
+    int connectionHandlesFreed = 0;      // SQLFreeHandle(SQL_HANDLE_DBC) calls
+    int statementsOpen = 0;              // statement handles allocated and not yet freed
+    int strayFrees = 0;                  // statement handles freed that were not open
     // The diagnostic records the product read, one list per failed call.
     std::vector<std::vector<TErrorRec>> failures;
     // Called before each execution of a prepared UPDATE, numbered from 1.

@@ -38,8 +38,8 @@ SQLRETURN SpyApi::DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name,
     return rc;
 }
 
-SQLRETURN SpyApi::ColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
-                               SQLSMALLINT max, SQLSMALLINT* length, SQLLEN* number)
+SQLRETURN SpyApi::ColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT max,
+                               SQLSMALLINT* length, SQLLEN* number)
 {
     if (colAttribute)
         if (auto answer = colAttribute(column, field, text, max, length, number))

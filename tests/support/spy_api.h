@@ -21,16 +21,15 @@ public:
     // May change what SQLDescribeCol reports for a column.
     std::function<void(SQLUSMALLINT column, std::string& name, SQLSMALLINT& type)> describe;
     // May answer SQLColAttribute instead of the driver (return a value to do so).
-    std::function<std::optional<SQLRETURN>(SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
-                                           SQLSMALLINT max, SQLSMALLINT* length, SQLLEN* number)>
+    std::function<std::optional<SQLRETURN>(SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT max,
+                                           SQLSMALLINT* length, SQLLEN* number)>
         colAttribute;
 
     std::size_t preparedStartingWith(const std::string& prefix) const;
 
     SQLRETURN Prepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) override;
-    SQLRETURN DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameMax,
-                          SQLSMALLINT* nameLen, SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* digits,
-                          SQLSMALLINT* nullable) override;
+    SQLRETURN DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameMax, SQLSMALLINT* nameLen,
+                          SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* digits, SQLSMALLINT* nullable) override;
     SQLRETURN ColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT max,
                            SQLSMALLINT* length, SQLLEN* number) override;
 };

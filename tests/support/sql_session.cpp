@@ -53,8 +53,8 @@ SqlSession::~SqlSession()
 void SqlSession::exec(const std::string& sql)
 {
     Stmt st(dbc_);
-    ok(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS), SQL_HANDLE_STMT,
-       st.h, sql);
+    ok(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS), SQL_HANDLE_STMT, st.h,
+       sql);
 }
 
 void SqlSession::tryExec(const std::string& sql) noexcept
@@ -68,8 +68,8 @@ void SqlSession::tryExec(const std::string& sql) noexcept
 std::vector<Row> SqlSession::query(const std::string& sql)
 {
     Stmt st(dbc_);
-    ok(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS), SQL_HANDLE_STMT,
-       st.h, sql);
+    ok(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS), SQL_HANDLE_STMT, st.h,
+       sql);
     SQLSMALLINT columns = 0;
     SQLNumResultCols(st.h, &columns);
     std::vector<SQLSMALLINT> types(columns);
@@ -112,9 +112,8 @@ std::vector<Row> SqlSession::query(const std::string& sql)
                     isNull = true;
                     break;
                 }
-                const auto got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(room))
-                                     ? room
-                                     : static_cast<std::size_t>(ind);
+                const auto got
+                    = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(room)) ? room : static_cast<std::size_t>(ind);
                 value.append(buf, got);
                 if (r == SQL_SUCCESS)
                     break;

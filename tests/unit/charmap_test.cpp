@@ -22,9 +22,9 @@ struct Pair {
 // The YUSCII letters and their Windows-1250 bytes and Unicode characters,
 // written out here rather than taken from the product's box defaults.
 constexpr Pair kYuscii[] = {
-    {'^', 0xC8, u'^', u'\u010C'},  {'@', 0x8E, u'@', u'\u017D'},  {'[', 0x8A, u'[', u'\u0160'},
-    {']', 0xC6, u']', u'\u0106'},  {'\\', 0xD0, u'\\', u'\u0110'}, {'~', 0xE8, u'~', u'\u010D'},
-    {'`', 0x9E, u'`', u'\u017E'},  {'{', 0x9A, u'{', u'\u0161'},  {'}', 0xE6, u'}', u'\u0107'},
+    {'^', 0xC8, u'^', u'\u010C'}, {'@', 0x8E, u'@', u'\u017D'},   {'[', 0x8A, u'[', u'\u0160'},
+    {']', 0xC6, u']', u'\u0106'}, {'\\', 0xD0, u'\\', u'\u0110'}, {'~', 0xE8, u'~', u'\u010D'},
+    {'`', 0x9E, u'`', u'\u017E'}, {'{', 0x9A, u'{', u'\u0161'},   {'}', 0xE6, u'}', u'\u0107'},
     {'|', 0xF0, u'|', u'\u0111'},
 };
 
@@ -75,8 +75,12 @@ TEST(CharMapDefaults, TypicalYusciiLine)
 {
     const CharMap map = accepted(defaultSourceBoxes(), defaultTargetBoxes());
     // "Čačak, Šid, Đakovo, Žužemberk, Ćićarija" written in YUSCII.
-    EXPECT_EQ(map.convert(std::string_view("^a~ak, [id, \\akovo, @u`emberk, ]i}arija")),
-              "\xC8" "a\xE8" "ak, \x8Aid, \xD0" "akovo, \x8Eu\x9E" "emberk, \xC6i\xE6" "arija");
+    EXPECT_EQ(map.convert(std::string_view("^a~ak, [id, \\akovo, @u`emberk, ]i}arija")), "\xC8"
+                                                                                         "a\xE8"
+                                                                                         "ak, \x8Aid, \xD0"
+                                                                                         "akovo, \x8Eu\x9E"
+                                                                                         "emberk, \xC6i\xE6"
+                                                                                         "arija");
 }
 
 // Only the joined lengths decide whether a map is accepted.
@@ -84,12 +88,12 @@ TEST(BuildMap, AcceptsOrRejectsByJoinedLengthOnly)
 {
     struct Case {
         const char* name;
-        bool sourceSide;     // which side the change is made on
-        int box;             // box given `text`
+        bool sourceSide; // which side the change is made on
+        int box;         // box given `text`
         const char* text;
-        int emptied;         // box emptied, or -1
+        int emptied; // box emptied, or -1
         bool accepted;
-        const char* joined;  // the joined text of the changed side
+        const char* joined; // the joined text of the changed side
     };
     const Case cases[] = {
         {"one box emptied: 9", true, 3, "]", 3, false, "^@[\\~`{}|"},
@@ -134,7 +138,8 @@ TEST(BuildMap, PairsFollowPositionsInTheJoinedTextNotTheBoxes)
     source[1] = "";
     source[9] = "|@";
     const CharMap map = accepted(source, defaultTargetBoxes());
-    EXPECT_EQ(map.convert(std::string_view("^[]\\~`{}|@")), bytes({0xC8, 0x8E, 0x8A, 0xC6, 0xD0, 0xE8, 0x9E, 0x9A, 0xE6, 0xF0}));
+    EXPECT_EQ(map.convert(std::string_view("^[]\\~`{}|@")),
+              bytes({0xC8, 0x8E, 0x8A, 0xC6, 0xD0, 0xE8, 0x9E, 0x9A, 0xE6, 0xF0}));
     EXPECT_EQ(ConvertChar('['), 0x8E);
     EXPECT_EQ(ConvertChar('@'), 0xF0);
 
@@ -143,7 +148,8 @@ TEST(BuildMap, PairsFollowPositionsInTheJoinedTextNotTheBoxes)
     target[0] = "";
     target[9] = "\xF0\xC8";
     const CharMap shifted = accepted(defaultSourceBoxes(), target);
-    EXPECT_EQ(shifted.convert(std::string_view("^@[]\\~`{}|")), bytes({0x8E, 0x8A, 0xC6, 0xD0, 0xE8, 0x9E, 0x9A, 0xE6, 0xF0, 0xC8}));
+    EXPECT_EQ(shifted.convert(std::string_view("^@[]\\~`{}|")),
+              bytes({0x8E, 0x8A, 0xC6, 0xD0, 0xE8, 0x9E, 0x9A, 0xE6, 0xF0, 0xC8}));
     EXPECT_EQ(ConvertChar('^'), 0x8E);
     EXPECT_EQ(ConvertChar('|'), 0xC8);
 }

@@ -25,14 +25,14 @@ TEST(WithFullStop, AddedOnlyAfterAByteAboveFullStop)
         {"Column 'x'", "Column 'x'"},
         {"Table \"t\"", "Table \"t\""},
         {"Ends with a blank ", "Ends with a blank "},
-        {"Ends with a dash -", "Ends with a dash -"},   // 0x2D, just below "."
-        {"a/b", "a/b."},                                // 0x2F, just above "."
-        {"Ra\xE8", "Ra\xE8."},                          // č, above 0x7F
+        {"Ends with a dash -", "Ends with a dash -"}, // 0x2D, just below "."
+        {"a/b", "a/b."},                              // 0x2F, just above "."
+        {"Ra\xE8", "Ra\xE8."},                        // č, above 0x7F
         {"\xFF", "\xFF."},
         {"x", "x."},
         {".", "."},
         {"Line\r\n", "Line\r\n"},
-        {"Two.." , "Two.."},
+        {"Two..", "Two.."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.message));

@@ -219,7 +219,10 @@ TEST(OdbcCheck, ErrorCarriesTheDiagnosticRecords)
         {"three records, counted", three, Past::NoData, 3, three},
         {"no record", {}, Past::NoData, std::nullopt, {kUnableToRetrieve}},
         {"no record, counted 0", {}, Past::NoData, 0, {kUnableToRetrieve}},
-        {"empty records past the real ones", {three[0], three[1]}, Past::EmptySuccess, std::nullopt,
+        {"empty records past the real ones",
+         {three[0], three[1]},
+         Past::EmptySuccess,
+         std::nullopt,
          {three[0], three[1]}},
         {"empty records only", {}, Past::EmptySuccess, std::nullopt, {kUnableToRetrieve}},
         {"the count bounds the loop", three, Past::EmptySuccess, 2, {three[0], three[1]}},
@@ -227,10 +230,15 @@ TEST(OdbcCheck, ErrorCarriesTheDiagnosticRecords)
         {"error after one record", {three[0]}, Past::Error, std::nullopt, {three[0], kUnableToRetrieve}},
         {"error at once", {}, Past::Error, std::nullopt, {kUnableToRetrieve}},
         {"state without text and text without state are records",
-         {{"HY000", 1, ""}, {"", 2, "Only text"}}, Past::NoData, std::nullopt,
+         {{"HY000", 1, ""}, {"", 2, "Only text"}},
+         Past::NoData,
+         std::nullopt,
          {{"HY000", 1, ""}, {"", 2, "Only text"}}},
-        {"a 600-character text arrives cut to 255", {{"42000", 50000, longText}, three[2]}, Past::NoData,
-         std::nullopt, {{"42000", 50000, longText.substr(0, 255)}, three[2]}},
+        {"a 600-character text arrives cut to 255",
+         {{"42000", 50000, longText}, three[2]},
+         Past::NoData,
+         std::nullopt,
+         {{"42000", 50000, longText.substr(0, 255)}, three[2]}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +367,11 @@ TEST_F(ReadWhole, ReadsTheValueInPiecesAskingOnlyForWhatIsMissing)
         {"binary has no terminator", SQL_C_BINARY, std::string("\0\x01\xFF\x03\x04\x05", 6), 4, false, {4, 2}},
         {"wide text has a two-byte terminator", SQL_C_WCHAR, wideBytes, 4, false, {6, 6, 4}},
         {"later pieces without a total", SQL_C_CHAR, "abcdefghij", 4, true, {5, 5, 3}},
-        {"default piece size", SQL_C_CHAR, std::string(70000, 'x'), cc::odbc::kPieceSize, false,
+        {"default piece size",
+         SQL_C_CHAR,
+         std::string(70000, 'x'),
+         cc::odbc::kPieceSize,
+         false,
          {32769, 32769, 70000 - 65536 + 1}},
     };
     for (const Case& c : cases) {

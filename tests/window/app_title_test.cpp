@@ -19,7 +19,7 @@ TEST(ApplicationTitle, FileNameUpToItsFirstDotFurtherLettersInLowerCase)
         {"build/CodeConvert", "Codeconvert"},
         {"xTOOL", "xtool"},
         {"/opt/\xC4\x8CRKE.exe", "\xC4\x8Crke"}, // ČRKE: national letters too
-        {"/opt/v2.0/Tool", "Tool"},      // a dot in the directory does not count
+        {"/opt/v2.0/Tool", "Tool"},              // a dot in the directory does not count
         {".hidden", ""},
         {"/opt/", ""},
     };

@@ -80,10 +80,7 @@ protected:
     }
 };
 
-TEST_F(StatusLabelDrawing, DoubleAmpersandDrawsOneAmpersand)
-{
-    EXPECT_EQ(label("Tom && Jerry"), plain("Tom & Jerry"));
-}
+TEST_F(StatusLabelDrawing, DoubleAmpersandDrawsOneAmpersand) { EXPECT_EQ(label("Tom && Jerry"), plain("Tom & Jerry")); }
 
 TEST_F(StatusLabelDrawing, AmpersandUnderlinesTheNextCharacterAndIsNotDrawn)
 {
@@ -115,7 +112,8 @@ TEST(WindowObserverTest, ShowsAtOnceAndKeepsTheBarInItsRange)
     window::WindowObserver observer(window, status, bar);
 
     PaintCounter statusPaints(&status), barPaints(&bar);
-    observer.status("\x8A" "ifrant");
+    observer.status("\x8A"
+                    "ifrant");
     EXPECT_EQ(status.text(), QStringLiteral("\u0160ifrant"));
     EXPECT_EQ(statusPaints.paints, 1) << "not redrawn at once";
 
@@ -178,12 +176,12 @@ TEST_F(Boxes, TakeOnlyWhatWindows1250Holds)
         QTest::keyClick(target, Qt::Key_End);
         const QString before = text();
 
-        typeText(target, QStringLiteral("\u4E2D\U0001F600")); // 中 😀
+        typeText(target, QStringLiteral("\u4E2D\U0001F600"));                     // 中 😀
         QApplication::clipboard()->setText(QStringLiteral("x\u20ACy\U0001F600")); // € is there, 😀 is not
         QTest::keySequence(target, QKeySequence::Paste);
         EXPECT_EQ(text(), before);
 
-        typeText(target, QStringLiteral("\u010D\u00A0"));              // č and a non-breaking space
+        typeText(target, QStringLiteral("\u010D\u00A0"));                   // č and a non-breaking space
         QApplication::clipboard()->setText(QStringLiteral("\u20AC\u0111")); // € đ
         QTest::keySequence(target, QKeySequence::Paste);
         EXPECT_EQ(text(), before + QStringLiteral("\u010D\u00A0\u20AC\u0111"));
@@ -193,7 +191,9 @@ TEST_F(Boxes, TakeOnlyWhatWindows1250Holds)
 TEST_F(Boxes, TableListKeepsItsLinesExactly)
 {
     auto* tables = static_cast<window::TableList*>(control<QPlainTextEdit>("TableNames"));
-    const std::vector<std::string> names{"a\xA0" "b", " lead and trail ", "", "\xC8rke"};
+    const std::vector<std::string> names{"a\xA0"
+                                         "b",
+                                         " lead and trail ", "", "\xC8rke"};
     tables->setLines(names);
     EXPECT_EQ(tables->lines(), names);
 

@@ -22,8 +22,7 @@ struct Source {
 
 class ScriptedSources : public odbc::Api {
 public:
-    explicit ScriptedSources(std::vector<Source> script, bool raise = false)
-        : script_(std::move(script)), raise_(raise)
+    explicit ScriptedSources(std::vector<Source> script, bool raise = false) : script_(std::move(script)), raise_(raise)
     {
     }
     int connects = 0;
@@ -75,15 +74,15 @@ TEST_F(DiscoveryJudging, TheFirstEntryOfANameDecidesAndTheBoxSorts)
         {SQL_SUCCESS, "Alpha", "SQL Server "}, // a trailing blank: refused ...
         {SQL_SUCCESS, "alpha", "sql server"},  // ... and so is this entry of that name
         {SQL_SUCCESS, "Mike", "SQL SERVER"},
-        {SQL_SUCCESS, "mike", "Other"},        // judged by Mike's description: offered
+        {SQL_SUCCESS, "mike", "Other"}, // judged by Mike's description: offered
         {SQL_SUCCESS_WITH_INFO, "Echo", "sQl SeRvEr"},
-        {SQL_SUCCESS, "Echo", "SQL Server"},   // twice, side by side
+        {SQL_SUCCESS, "Echo", "SQL Server"}, // twice, side by side
         {SQL_SUCCESS, "Pg", "PostgreSQL"},
         {SQL_SUCCESS, "Dom", "SQL  Server"},
         {SQL_SUCCESS, "\xC8rna", "SQL Server"}, // Črna: after C, before D
         {SQL_SUCCESS, "Cesta", "SQL Server"},
         {SQL_SUCCESS, "Delta", "SQL Server"},
-        {SQL_ERROR, "", ""},                    // ends the enumeration quietly
+        {SQL_ERROR, "", ""}, // ends the enumeration quietly
         {SQL_SUCCESS, "Never", "SQL Server"},
     });
     odbc::ScopedApi scoped(fake);

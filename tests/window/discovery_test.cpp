@@ -51,10 +51,7 @@ TEST_F(Discovery, ANameInBothFilesIsJudgedByTheUserEntry)
               (std::vector<QString>{"Mine", "Shared", "Theirs"}));
 }
 
-TEST_F(Discovery, NoDataSourcesAtAll)
-{
-    EXPECT_TRUE(offered("", "").empty());
-}
+TEST_F(Discovery, NoDataSourcesAtAll) { EXPECT_TRUE(offered("", "").empty()); }
 
 } // namespace
 } // namespace cc::test

@@ -29,8 +29,8 @@ namespace cc::test {
 namespace {
 
 const QString kDone = QStringLiteral("Popravljanje zaklju\u010Deno");
-const QString kUnknownSource =
-    QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default driver specified.");
+const QString kUnknownSource
+    = QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default driver specified.");
 
 // Every connection fails with the scripted diagnostic records, handed out
 // as the driver manager does: a message longer than the buffer arrives cut,
@@ -162,7 +162,8 @@ TEST_F(ErrorDisplay, TheBoxShowsTheFirstRecordWithTheFullStop)
     const Case cases[] = {
         {"no record at all", {}, "Unable to Retrieve ODBC Error."},
         {"three records: the first only",
-         {{"28000", 18456, "Login failed for user 'sa'"}, {"01S00", 0, "Invalid connection string attribute"},
+         {{"28000", 18456, "Login failed for user 'sa'"},
+          {"01S00", 0, "Invalid connection string attribute"},
           {"HY000", 0, "General error"}},
          "Login failed for user 'sa'"},
         {"ending in a letter above 0x7F",
@@ -212,7 +213,11 @@ TEST_F(ErrorDisplay, AnErrorLeavingAnyHandlerIsShownByTheDispatch)
         {"an error of the data-access layer",
          [] { throw EODBCExpress("Unable to determine table name:  set TargetTable property."); },
          "Unable to determine table name:  set TargetTable property."},
-        {"a database error in Windows-1250", [] { throw EDatabaseError("Polje \x8A" "t. ni najdeno: \xE8"); },
+        {"a database error in Windows-1250",
+         [] {
+             throw EDatabaseError("Polje \x8A"
+                                  "t. ni najdeno: \xE8");
+         },
          QStringLiteral("Polje \u0160t. ni najdeno: \u010D.")},
         {"a runtime failure", [] { throw std::runtime_error("out of room"); }, "out of room."},
         {"something that is no error object", [] { throw 42; }, ""},
@@ -246,7 +251,8 @@ TEST_F(ErrorDisplay, AnErrorLeavingAnyHandlerIsShownByTheDispatch)
     }
     // The event loop goes on.
     bool ran = false;
-    QMetaObject::invokeMethod(&button, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &button, [&] { ran = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(ran);
 }
 

@@ -46,8 +46,10 @@ protected:
     void refuse(const std::string& name, const std::string& when, const std::string& message)
     {
         if (bench.pg()) {
-            sql.exec("CREATE OR REPLACE FUNCTION " + name + "_refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
-                     "IF " + when + " THEN RAISE EXCEPTION '%', '" + message + "'; END IF; RETURN NEW; END$$");
+            sql.exec("CREATE OR REPLACE FUNCTION " + name
+                     + "_refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                       "IF "
+                     + when + " THEN RAISE EXCEPTION '%', '" + message + "'; END IF; RETURN NEW; END$$");
             sql.exec("CREATE TRIGGER " + name + "_refuse BEFORE UPDATE ON " + name + " FOR EACH ROW EXECUTE FUNCTION "
                      + name + "_refuse()");
         } else {
@@ -131,8 +133,7 @@ TEST_F(ErrorRun, ARefusedWriteIsShownAndTheNextRunStartsAgainAtTheFirstTable)
     EXPECT_EQ(status(), kDone);
     EXPECT_EQ(progress(), 100);
     ASSERT_GT(spy.prepared.size(), preparedBefore);
-    EXPECT_EQ(spy.prepared[preparedBefore].rfind("SELECT * FROM \"err_first\"", 0), 0u)
-        << spy.prepared[preparedBefore];
+    EXPECT_EQ(spy.prepared[preparedBefore].rfind("SELECT * FROM \"err_first\"", 0), 0u) << spy.prepared[preparedBefore];
     EXPECT_EQ(texts("err_refusing"), (std::vector<std::string>{"a\xC8", "b\x8E", "c\x8A", "d\xC6"}));
 }
 
@@ -201,7 +202,8 @@ TEST_F(ErrorRun, ALostConnectionIsShownAndTheNextRunConnectsAgain)
         catcher.whileOpen = [&](QDialog*) {
             EXPECT_EQ(spy.connectionHandlesFreed, freed); // not before the box is closed
             EXPECT_EQ(status(), "err_lost");
-            EXPECT_EQ(texts("err_lost")[1], "Ko\xE8" "a"); // rows written before stay written
+            EXPECT_EQ(texts("err_lost")[1], "Ko\xE8"
+                                            "a"); // rows written before stay written
             EXPECT_EQ(texts("err_lost")[4], "Ko~a");
         };
         obdelaj();
@@ -230,7 +232,8 @@ TEST_F(ErrorRun, ALostConnectionIsShownAndTheNextRunConnectsAgain)
     EXPECT_TRUE(done) << states;
     EXPECT_TRUE(shutDown) << states;
     EXPECT_EQ(status(), kDone);
-    EXPECT_EQ(texts("err_lost"), std::vector<std::string>(5, "Ko\xE8" "a"));
+    EXPECT_EQ(texts("err_lost"), std::vector<std::string>(5, "Ko\xE8"
+                                                             "a"));
 }
 
 } // namespace

@@ -69,17 +69,22 @@ std::vector<Design> groupContents(const std::array<const char*, 12>& labels, con
     };
     for (int k = 0; k < 10; ++k) {
         const bool upper = k < 5;
-        contents.push_back({labels[k + 1], "QLabel", {captionLeft[k % 5], upper ? 40 : 112, 0, 0}, letters[k], 13,
-                            true, Sizing::Text});
+        contents.push_back({labels[k + 1],
+                            "QLabel",
+                            {captionLeft[k % 5], upper ? 40 : 112, 0, 0},
+                            letters[k],
+                            13,
+                            true,
+                            Sizing::Text});
         contents.push_back({boxes[k], "QLineEdit", {boxLeft[k % 5], upper ? 64 : 136, 25, 21}, defaults[k], 11, false});
     }
     return contents;
 }
 
 const std::array<const char*, 10> kSourceBoxes{"ffVC", "ffVZ", "ffVS", "ffVMC", "ffVDZ",
-                                                "ffMC", "ffMZ", "ffMS", "ffMMC", "ffMDZ"};
+                                               "ffMC", "ffMZ", "ffMS", "ffMMC", "ffMDZ"};
 const std::array<const char*, 10> kTargetBoxes{"ftVC", "ftVZ", "ftVS", "ftVMC", "ftVDZ",
-                                                "ftMC", "ftMZ", "ftMS", "ftMMC", "ftMDZ"};
+                                               "ftMC", "ftMZ", "ftMS", "ftMMC", "ftMDZ"};
 
 QString textOf(QWidget* w)
 {
@@ -143,8 +148,8 @@ TEST_F(Layout, ControlsOfTheWindow)
 TEST_F(Layout, TheTwoGroupBoxesAndTheirCharacterBoxes)
 {
     auto* from = control<QGroupBox>("bConvertFrom");
-    for (const Design& d : groupContents({"Label1", "Label3", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10",
-                                          "Label11", "Label12", "Label13", "Label14"},
+    for (const Design& d : groupContents({"Label1", "Label3", "Label5", "Label6", "Label7", "Label8", "Label9",
+                                          "Label10", "Label11", "Label12", "Label13", "Label14"},
                                          kSourceBoxes, {"^", "@", "[", "]", "\\", "~", "`", "{", "}", "|"}))
         check(from, d);
     auto* to = control<QGroupBox>("GroupBox1");

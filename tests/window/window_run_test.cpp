@@ -38,8 +38,7 @@ private:
     std::function<void()> call_;
 };
 
-template <class T>
-std::vector<T> withoutRepeats(const std::vector<T>& values)
+template <class T> std::vector<T> withoutRepeats(const std::vector<T>& values)
 {
     std::vector<T> result;
     for (const T& v : values)
@@ -50,7 +49,6 @@ std::vector<T> withoutRepeats(const std::vector<T>& values)
 
 class WindowRun : public WindowDbTest {
 protected:
-
     // Opens the list and clicks the data source, as a user does.
     void choose(const std::string& dsn)
     {
@@ -59,8 +57,7 @@ protected:
         ASSERT_GE(row, 0) << dsn << " is not offered";
         box->showPopup();
         QAbstractItemView* list = box->view();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(box->model()->index(row, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(box->model()->index(row, 0)).center());
         ASSERT_EQ(box->currentText().toStdString(), dsn);
     }
     // Replaces the table list by typing, line by line.
@@ -104,8 +101,15 @@ TEST_F(WindowRun, ChooseEditTheListAndConvert)
     QTest::mouseClick(control("Button1"), Qt::LeftButton);
 
     EXPECT_TRUE(catcher.boxes.empty()) << catcher.texts();
-    EXPECT_EQ(texts("okno_b"), (std::vector<std::string>{"\x8E" "ar", "\xD0" "uro", "brez", "\xC8" "a"}));
-    EXPECT_EQ(texts("okno_a"), (std::vector<std::string>{"Kova\xE8", "\x8A" "kofja Loka"}));
+    EXPECT_EQ(texts("okno_b"), (std::vector<std::string>{"\x8E"
+                                                         "ar",
+                                                         "\xD0"
+                                                         "uro",
+                                                         "brez",
+                                                         "\xC8"
+                                                         "a"}));
+    EXPECT_EQ(texts("okno_a"), (std::vector<std::string>{"Kova\xE8", "\x8A"
+                                                                     "kofja Loka"}));
     EXPECT_EQ(texts("okno_skip"), std::vector<std::string>{"~"}); // taken off the list
     EXPECT_EQ(status->text(), kDone);
     EXPECT_EQ(bar->value(), 100);
