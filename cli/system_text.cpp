@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include <shellapi.h>
+// windows.h first: shellapi.h needs its types.
 #include <windows.h>
+#include <shellapi.h>
 #endif
 
 namespace cc::cli {
