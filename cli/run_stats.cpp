@@ -1,6 +1,7 @@
 #include "cli/run_stats.h"
 
 #include "cli/terminal.h"
+#include "odbc/error.h"
 #include "text/cp1250.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "convert/converter.h"
 
 #include "convert/progress.h"
-#include "convert/text_rules.h"
 #include "errors/errors.h"
-#include "errors/release.h"
+#include "odbc/connection.h"
+#include "text/ascii.h"
 #include "text/cp1250.h"
 
 namespace cc::convert {
@@ -35,7 +35,7 @@ std::vector<std::string> Converter::fDataSourceChange(const std::string& dataSou
     } catch (const std::exception& e) {
         // Swallowed: the listing below tries the connection once more and
         // reports what it finds.
-        releaseError(e);
+        odbc::releaseError(e);
     } catch (...) {
     }
     oeCatalog.refresh();
@@ -69,7 +69,7 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     observer.progress(0);
     observer.status(line);
     tbTable.close();
-    tbTable.setSql("SELECT * FROM " + delimited(line));
+    tbTable.setSql("SELECT * FROM " + text::delimited(line));
     tbTable.TableLine = line;
     tbTable.open();
     long long w = 1;

@@ -1,10 +1,10 @@
 #include "convert/write_back.h"
 
 #include "convert/table_dataset.h"
-#include "convert/text_rules.h"
 #include "errors/errors.h"
 #include "odbc/check.h"
 #include "odbc/read_value.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 
@@ -12,42 +12,11 @@ namespace cc::convert {
 
 namespace {
 
-std::string trimBoth(std::string s)
-{
-    auto blank = [](char c) { return c == ' '; };
-    while (!s.empty() && blank(s.back()))
-        s.pop_back();
-    std::size_t start = 0;
-    while (start < s.size() && blank(s[start]))
-        ++start;
-    return s.substr(start);
-}
-
-// A text attribute of the first result column; no value when the call fails.
-std::optional<std::string> columnText(odbc::Statement& st, SQLUSMALLINT field)
-{
-    std::vector<char> buffer(1024);
-    SQLSMALLINT length = 0;
-    if (!odbc::succeeded(odbc::api().ColAttribute(st.handle(), 1, field, buffer.data(),
-                                                  static_cast<SQLSMALLINT>(buffer.size()), &length, nullptr)))
-        return std::nullopt;
-    return trimBoth(
-        std::string(buffer.data(), std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0), buffer.size() - 1)));
-}
-
 bool isLong(const Field& f) { return f.type == FieldType::ftMemo || f.type == FieldType::ftBlob; }
 
-bool sameName(std::string a, std::string b)
-{
-    auto lower = [](std::string& s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    };
-    lower(a);
-    lower(b);
-    return a == b;
-}
+// A text attribute of the first result column, byte for byte; no value
+// when the call fails.
+std::optional<std::string> columnText(odbc::Statement& st, SQLUSMALLINT field) { return st.columnText(1, field); }
 
 } // namespace
 
@@ -55,26 +24,18 @@ std::vector<std::string> WriteBack::keyNames(const std::string& schema)
 {
     auto st = std::make_unique<odbc::Statement>(dataset_.connection_);
     st->makeReadOnlyForwardOnly();
-    std::string schemaText = schema, table = table_;
-    SQLCHAR* schemaArg = schemaText.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(schemaText.data());
-    auto* tableArg = reinterpret_cast<SQLCHAR*>(table.data());
-    const auto schemaLength = static_cast<SQLSMALLINT>(schemaText.size());
-    const auto tableLength = static_cast<SQLSMALLINT>(table.size());
     auto text = [&st](SQLUSMALLINT column) { return odbc::readWhole(*st, column, SQL_C_CHAR).value_or(std::string()); };
 
     std::vector<std::string> names;
-    st->check(odbc::api().SpecialColumns(st->handle(), SQL_BEST_ROWID, nullptr, 0, schemaArg, schemaLength, tableArg,
-                                         tableLength, SQL_SCOPE_CURROW, SQL_NULLABLE));
+    st->specialColumns(schema, table_);
     while (st->fetch()) {
-        SQLSMALLINT pseudo = 0;
-        SQLLEN indicator = 0;
-        st->check(odbc::api().GetData(st->handle(), 8, SQL_C_SSHORT, &pseudo, sizeof pseudo, &indicator));
-        if (indicator == SQL_NULL_DATA || pseudo != SQL_PC_PSEUDO)
+        const auto pseudo = st->readShort(8);
+        if (!pseudo || *pseudo != SQL_PC_PSEUDO)
             names.push_back(text(2));
     }
     if (names.empty()) {
         st->closeCursor();
-        st->check(odbc::api().PrimaryKeys(st->handle(), nullptr, 0, schemaArg, schemaLength, tableArg, tableLength));
+        st->primaryKeys(schema, table_);
         while (st->fetch())
             names.push_back(text(4));
     }
@@ -97,7 +58,11 @@ void WriteBack::locate()
     keys_.clear();
     for (const auto& key : keyNames(schema)) {
         auto& fields = dataset_.fields_;
-        auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return sameName(f.name, key); });
+        // The exact name first: a table may hold both "ID" and "id".
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == key; });
+        if (it == fields.end())
+            it = std::find_if(fields.begin(), fields.end(),
+                              [&](const Field& f) { return text::equalsIgnoringAsciiCase(f.name, key); });
         if (it == fields.end())
             throw EODBCExpress("Identifier " + key + " not found in result set.");
         keys_.push_back(static_cast<std::size_t>(it - fields.begin()));
@@ -118,9 +83,7 @@ void WriteBack::askUpdatable(std::vector<std::size_t>& columns)
     columns.clear();
     for (std::size_t i = 0; i < dataset_.fields_.size(); ++i) {
         const Field& f = dataset_.fields_[i];
-        SQLLEN updatable = SQL_ATTR_WRITE;
-        table.check(
-            odbc::api().ColAttribute(table.handle(), f.number, SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable));
+        const SQLLEN updatable = table.columnNumber(f.number, SQL_DESC_UPDATABLE);
         if (updatable != SQL_ATTR_READONLY && f.type != FieldType::ftUnknown)
             columns.push_back(i);
     }
@@ -128,12 +91,12 @@ void WriteBack::askUpdatable(std::vector<std::size_t>& columns)
 
 void WriteBack::prepare(const std::vector<std::size_t>& setColumns)
 {
-    std::string text = "UPDATE " + delimited(table_) + " SET ";
+    std::string text = "UPDATE " + text::delimited(table_) + " SET ";
     for (std::size_t n = 0; n < setColumns.size(); ++n)
-        text += (n ? ", " : "") + delimited(dataset_.fields_[setColumns[n]].name) + " = ?";
+        text += (n ? ", " : "") + text::delimited(dataset_.fields_[setColumns[n]].name) + " = ?";
     text += " WHERE ";
     for (std::size_t n = 0; n < keys_.size(); ++n)
-        text += (n ? " AND " : "") + delimited(dataset_.fields_[keys_[n]].name) + " = ?";
+        text += (n ? " AND " : "") + text::delimited(dataset_.fields_[keys_[n]].name) + " = ?";
 
     update_.reset();
     parameters_.clear();
@@ -158,13 +121,9 @@ void WriteBack::write()
         prepare(updatable_);
     bindParameters();
 
-    SQLHSTMT h = update_->handle();
-    SQLRETURN rc = execute();
-    SQLLEN rows = 0;
-    if (rc != SQL_NO_DATA)
-        update_->check(odbc::api().RowCount(h, &rows));
-    if (rc == SQL_NO_DATA || rows == 0)
-        odbc::check(SQL_NO_DATA, HandleKind::Statement, h, &dataset_.connection_);
+    const bool noData = !execute();
+    if (noData || update_->rowCount() == 0)
+        update_->check(SQL_NO_DATA);
 }
 
 // SET parameters carry the pending value where the column changed, else the
@@ -173,7 +132,6 @@ void WriteBack::write()
 void WriteBack::bindParameters()
 {
     const bool atExecution = dataset_.connection_.needLongDataLength();
-    SQLHSTMT h = update_->handle();
     for (std::size_t n = 0; n < parameters_.size(); ++n) {
         Parameter& p = parameters_[n];
         const Field& f = dataset_.fields_[p.field];
@@ -198,16 +156,18 @@ void WriteBack::bindParameters()
             size = isLong(f) ? units : std::max(size, units);
         }
         size = std::max<SQLULEN>(size, 1);
-        // At execution time the buffer pointer is only a token: the parameter's number.
-        SQLPOINTER buffer = p.atExecution ? reinterpret_cast<SQLPOINTER>(n + 1) : const_cast<char*>(p.value->data());
+        const void* buffer = p.atExecution ? nullptr : p.value->data();
         // Bound again whenever the length changes too: SQLite's driver takes
         // a binary value's length when it is bound, not at the execute.
         if (p.bound && p.boundBuffer == buffer && p.boundType == sqlType && p.boundSize == size
             && p.boundLength == length)
             continue;
         p.bound = false;
-        update_->check(odbc::api().BindParameter(h, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, f.cType, sqlType,
-                                                 size, f.digits, buffer, length, &p.indicator));
+        const auto number = static_cast<SQLUSMALLINT>(n + 1);
+        if (p.atExecution)
+            update_->bindParameterAtExecution(number, f.cType, sqlType, size, f.digits, length, &p.indicator);
+        else
+            update_->bindParameter(number, f.cType, sqlType, size, f.digits, buffer, length, &p.indicator);
         p.bound = true;
         p.boundBuffer = buffer;
         p.boundType = sqlType;
@@ -217,30 +177,27 @@ void WriteBack::bindParameters()
 }
 
 // Executes the update, sending long values in pieces when the driver wants
-// them at execution time.
-SQLRETURN WriteBack::execute()
+// them at execution time. False when the driver answered that no row matched.
+bool WriteBack::execute()
 {
-    SQLHSTMT h = update_->handle();
-    SQLRETURN rc = update_->execute();
-    while (rc == SQL_NEED_DATA) {
-        SQLPOINTER token = nullptr;
-        rc = odbc::api().ParamData(h, &token);
-        if (rc != SQL_NEED_DATA)
-            break;
-        const auto n = reinterpret_cast<std::size_t>(token);
-        if (n == 0 || n > parameters_.size())
-            throw EODBCExpress("The driver asked for an unknown parameter.");
-        const std::string& value = *parameters_[n - 1].value;
-        std::size_t sent = 0;
-        do {
-            const std::size_t piece = std::min(odbc::kPieceSize, value.size() - sent);
-            update_->check(odbc::api().PutData(h, const_cast<char*>(value.data() + sent), static_cast<SQLLEN>(piece)));
-            sent += piece;
-        } while (sent < value.size());
+    odbc::Executed result = update_->execute();
+    while (result == odbc::Executed::NeedData) {
+        const auto request = update_->nextParameter();
+        result = request.executed;
+        if (result == odbc::Executed::NeedData) {
+            const std::size_t n = request.parameter;
+            if (n == 0 || n > parameters_.size())
+                throw EODBCExpress("The driver asked for an unknown parameter.");
+            const std::string& value = *parameters_[n - 1].value;
+            std::size_t sent = 0;
+            do {
+                const std::size_t piece = std::min(odbc::kPieceSize, value.size() - sent);
+                update_->putData(value.data() + sent, piece);
+                sent += piece;
+            } while (sent < value.size());
+        }
     }
-    if (rc == SQL_NO_DATA)
-        return rc;
-    return update_->check(rc);
+    return result != odbc::Executed::NoData;
 }
 
 } // namespace cc::convert

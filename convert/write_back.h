@@ -27,7 +27,7 @@ private:
     void askUpdatable(std::vector<std::size_t>& columns);
     void prepare(const std::vector<std::size_t>& setColumns);
     void bindParameters();
-    SQLRETURN execute();
+    bool execute();
 
     TableDataset& dataset_;
     bool located_ = false;
@@ -47,7 +47,7 @@ private:
         SQLLEN indicator = 0;
         bool atExecution = false;
         bool bound = false;
-        SQLPOINTER boundBuffer = nullptr;
+        const void* boundBuffer = nullptr;
         SQLSMALLINT boundType = 0;
         SQLULEN boundSize = 0;
         SQLLEN boundLength = 0;

@@ -50,6 +50,21 @@ TEST_F(WriteBackTest, ARowFoundByItsKeyAsReadGetsTheConvertedKey)
                                  std::string("plain")}}));
 }
 
+// Key columns are matched to result columns by their exact name first: of
+// "ID" and "id", the key "id" is "id".
+TEST_F(WriteBackTest, TheKeyColumnIsMatchedByItsExactNameFirst)
+{
+    if (!bench.pg())
+        GTEST_SKIP() << "SQLite's column names ignore case: a table cannot hold both ID and id";
+    table("twins", "\"ID\" int, id int primary key, t varchar(10)");
+    sql.exec("INSERT INTO twins VALUES (7, 1, '~')");
+    sql.exec("INSERT INTO twins VALUES (7, 2, 'plain')");
+    connect();
+    run({"twins"});
+    EXPECT_EQ(sql.query("SELECT id, t FROM twins ORDER BY id"),
+              (std::vector<Row>{{std::string("1"), std::string("\xE8")}, {std::string("2"), std::string("plain")}}));
+}
+
 TEST_F(WriteBackTest, UpdatesArePreparedOncePerTable)
 {
     table("one", "id int primary key, t varchar(10)");
