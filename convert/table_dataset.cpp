@@ -1,5 +1,6 @@
 #include "convert/table_dataset.h"
 
+#include "convert/charmap.h"
 #include "convert/write_back.h"
 #include "errors/errors.h"
 #include "odbc/c_types.h"
@@ -130,6 +131,7 @@ void TableDataset::describe()
         f.digits = d.digits;
         f.nullable = d.nullable;
         f.type = fieldTypeOf(f.sqlType);
+        f.typeName = st.columnText(n, SQL_DESC_TYPE_NAME).value_or(std::string());
         f.wide = f.sqlType == SQL_WCHAR || f.sqlType == SQL_WVARCHAR || f.sqlType == SQL_WLONGVARCHAR;
         switch (f.type) {
         case FieldType::ftString:
@@ -273,31 +275,64 @@ void TableDataset::writeWideText(Field& f, const std::u16string& text)
     f.changed = true;
 }
 
-void TableDataset::locateKeys()
-{
-    if (!writeBack_)
-        writeBack_ = std::make_unique<WriteBack>(*this);
-    writeBack_->locate();
-}
-
-void TableDataset::post()
+void TableDataset::writeConverted(Field& f, const CharMap& map)
 {
     if (!editing_)
-        return;
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    const std::size_t body = f.type == FieldType::ftString ? text::trimmedLength(f.value) : f.value.size();
+    map.convertInto(std::string_view(f.value).substr(0, body), f.newValue);
+    f.newValue.append(f.value, body);
+    f.changed = true;
+}
+
+std::string_view TableDataset::shownText(const Field& f, const std::string& bytes) const
+{
+    const std::string_view value = bytes;
+    return f.type == FieldType::ftString ? value.substr(0, text::trimmedLength(value)) : value;
+}
+
+std::u16string TableDataset::wideText(const Field& f, const std::string& bytes) const
+{
+    std::u16string text = asWide(bytes);
+    return f.type == FieldType::ftString ? text::trimTrailing(text) : text;
+}
+
+WriteBack& TableDataset::writeBack()
+{
     if (!writeBack_)
-        writeBack_ = std::make_unique<WriteBack>(*this);
-    writeBack_->write();
+        writeBack_ = std::make_unique<WriteBack>(*this, LockTimeoutSeconds);
+    return *writeBack_;
+}
+
+void TableDataset::locateKeys() { writeBack().locate(); }
+
+WriteResult TableDataset::post()
+{
+    if (!editing_)
+        return WriteResult::Written;
+    if (writeBack().write() == WriteResult::Missed)
+        return WriteResult::Missed;
     for (auto& f : fields_) {
         if (f.changed) {
-            // Copied rather than moved: both strings keep their room (and
-            // the update its bindings) for the next row.
-            f.value.assign(f.newValue);
+            // Swapped, not copied: no second copy of a long value, and the
+            // pending value keeps the old one for the run's report.
+            f.value.swap(f.newValue);
             f.isNull = false;
             f.changed = false;
-            f.newValue.clear();
         }
     }
     editing_ = false;
+    return WriteResult::Written;
 }
+
+void TableDataset::reread()
+{
+    writeBack().reread();
+    editing_ = false;
+}
+
+std::string TableDataset::writeTable() const { return writeBack_ ? writeBack_->table() : TableLine; }
+
+std::string TableDataset::keyText() const { return writeBack_ ? writeBack_->keyText() : std::string(); }
 
 } // namespace cc::convert

@@ -2,23 +2,85 @@
 
 #include "convert/table_dataset.h"
 #include "errors/errors.h"
-#include "odbc/check.h"
+#include "odbc/connection.h"
+#include "odbc/error.h"
 #include "odbc/read_value.h"
 #include "text/ascii.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace cc::convert {
 
 namespace {
 
-bool isLong(const Field& f) { return f.type == FieldType::ftMemo || f.type == FieldType::ftBlob; }
+constexpr const char* kNoDataFound = "No Data Found";
 
-// A text attribute of the first result column, byte for byte; no value
-// when the call fails.
-std::optional<std::string> columnText(odbc::Statement& st, SQLUSMALLINT field) { return st.columnText(1, field); }
+// A value for a message: text quoted, bytes in hex, at most a few dozen characters.
+std::string shown(const Field& f)
+{
+    if (f.isNull)
+        return "NULL";
+    constexpr std::size_t kMost = 40;
+    std::string out;
+    if (f.cType == SQL_C_DOUBLE && f.value.size() == sizeof(double)) {
+        double d = 0;
+        std::memcpy(&d, f.value.data(), sizeof d);
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", d);
+        return buffer;
+    }
+    if (f.cType == SQL_C_BINARY) {
+        out = "0x";
+        for (std::size_t i = 0; i < std::min(f.value.size(), kMost / 2); ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(f.value[i]));
+            out += hex;
+        }
+        return f.value.size() > kMost / 2 ? out + "..." : out;
+    }
+    if (f.wide)
+        return "(wide text)";
+    const std::string body = f.value.substr(0, kMost);
+    if (isText(f.type))
+        return "'" + body + (f.value.size() > kMost ? "...'" : "'");
+    return body;
+}
 
 } // namespace
+
+// Which answer means "gave up waiting for a lock", per driver:
+// - SQL Server's drivers and FreeTDS: HYT00 (timeout expired) for
+//   SQL_ATTR_QUERY_TIMEOUT; HYT01 for a connection timeout;
+// - psqlODBC: the server cancels the statement at the query timeout, 57014
+//   (query_canceled); 55P03 (lock_not_available) where a lock_timeout is set;
+//   HY008 (operation cancelled) from drivers that cancel on their own;
+// - SQLite's driver: the busy timeout set from the query timeout ends in
+//   HY000 "database is locked" (SQLITE_BUSY).
+bool isLockWait(const std::exception& error)
+{
+    const auto* e = dynamic_cast<const EODBC*>(&error);
+    if (!e)
+        return false;
+    for (const auto& r : e->records()) {
+        for (const char* state : {"HYT00", "HYT01", "HY008", "57014", "55P03"})
+            if (r.SqlState == state)
+                return true;
+        if (r.Message.find("database is locked") != std::string::npos
+            || r.Message.find("database table is locked") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+WriteBack::WriteBack(TableDataset& dataset, int lockTimeoutSeconds)
+    : dataset_(dataset),
+      lockTimeoutSeconds_(lockTimeoutSeconds)
+{
+}
+
+WriteBack::~WriteBack() = default;
 
 std::vector<std::string> WriteBack::keyNames(const std::string& schema)
 {
@@ -47,8 +109,9 @@ void WriteBack::locate()
     if (located_)
         return;
     odbc::Statement& table = *dataset_.statement_;
-    const std::string schema = columnText(table, SQL_DESC_SCHEMA_NAME).value_or(std::string());
-    auto name = columnText(table, SQL_DESC_TABLE_NAME);
+    // Names are taken byte for byte: "t " is not "t".
+    const std::string schema = table.columnText(1, SQL_DESC_SCHEMA_NAME).value_or(std::string());
+    auto name = table.columnText(1, SQL_DESC_TABLE_NAME);
     if (name && name->empty())
         name = dataset_.TableLine;
     if (!name || name->empty())
@@ -56,8 +119,8 @@ void WriteBack::locate()
     table_ = *name;
 
     keys_.clear();
+    auto& fields = dataset_.fields_;
     for (const auto& key : keyNames(schema)) {
-        auto& fields = dataset_.fields_;
         // The exact name first: a table may hold both "ID" and "id".
         auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == key; });
         if (it == fields.end())
@@ -71,133 +134,137 @@ void WriteBack::locate()
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
     if (keys_.empty())
         throw EODBCExpress("Unable to determine primary columns:  set PrimaryCols property.");
+    dbmsName_ = dataset_.connection_.infoText(SQL_DBMS_NAME).value_or(std::string());
     located_ = true;
 }
 
-// The columns to set, asked of the driver at every written row. Columns of
-// a type the dataset does not know are left out: their values were never
-// read, so they keep what they hold.
-void WriteBack::askUpdatable(std::vector<std::size_t>& columns)
+// The changed columns the driver lets the run update, asked at every
+// written row; a column reported read-only keeps its value.
+std::vector<std::size_t> WriteBack::writableChangedColumns()
 {
     odbc::Statement& table = *dataset_.statement_;
-    columns.clear();
+    std::vector<std::size_t> columns;
     for (std::size_t i = 0; i < dataset_.fields_.size(); ++i) {
         const Field& f = dataset_.fields_[i];
-        const SQLLEN updatable = table.columnNumber(f.number, SQL_DESC_UPDATABLE);
-        if (updatable != SQL_ATTR_READONLY && f.type != FieldType::ftUnknown)
+        if (f.changed && table.columnNumber(f.number, SQL_DESC_UPDATABLE) != SQL_ATTR_READONLY)
             columns.push_back(i);
     }
+    return columns;
 }
 
-void WriteBack::prepare(const std::vector<std::size_t>& setColumns)
+std::string WriteBack::keyText() const
 {
-    std::string text = "UPDATE " + text::delimited(table_) + " SET ";
-    for (std::size_t n = 0; n < setColumns.size(); ++n)
-        text += (n ? ", " : "") + text::delimited(dataset_.fields_[setColumns[n]].name) + " = ?";
-    text += " WHERE ";
-    for (std::size_t n = 0; n < keys_.size(); ++n)
-        text += (n ? " AND " : "") + text::delimited(dataset_.fields_[keys_[n]].name) + " = ?";
-
-    update_.reset();
-    parameters_.clear();
-    update_ = std::make_unique<odbc::Statement>(dataset_.connection_);
-    update_->makeReadOnlyForwardOnly();
-    update_->prepare(text);
-    setColumns_ = setColumns;
-    // First one per SET column, then one per key column, as the question
-    // marks stand. The indicators' addresses stay put from here on.
-    parameters_.resize(setColumns_.size() + keys_.size());
-    for (std::size_t n = 0; n < parameters_.size(); ++n) {
-        const std::size_t i = n < setColumns_.size() ? setColumns_[n] : keys_[n - setColumns_.size()];
-        parameters_[n].field = i;
+    std::string out;
+    for (std::size_t i : keys_) {
+        const Field& f = dataset_.fields_[i];
+        out += (out.empty() ? "" : ", ") + f.name + "=" + shown(f);
     }
+    return out;
 }
 
-void WriteBack::write()
+// "No Data Found" as the window shows it, and where, for the runner.
+void WriteBack::noDataFound(const std::string& why) const
+{
+    std::vector<TErrorRec> records{{"", 0, kNoDataFound},
+                                   {"", 0, "Table \"" + table_ + "\", row " + keyText() + ": " + why + "."}};
+    throw EODBC(HandleKind::Statement, dataset_.connection_.ref(), SQL_NO_DATA, std::move(records));
+}
+
+void WriteBack::rowFailed(const std::string& what) const
+{
+    throw EODBCExpress("Table \"" + table_ + "\", row " + keyText() + ": " + what);
+}
+
+WriteResult WriteBack::write()
 {
     locate();
-    askUpdatable(updatable_);
-    if (!update_ || !update_->allocated() || updatable_ != setColumns_)
-        prepare(updatable_);
-    bindParameters();
-
-    const bool noData = !execute();
-    if (noData || update_->rowCount() == 0)
-        update_->check(SQL_NO_DATA);
+    const std::vector<std::size_t> columns = writableChangedColumns();
+    if (columns.empty())
+        return WriteResult::Written; // nothing the driver lets the run write
+    auto& update = updates_[columns];
+    if (!update || !update->allocated())
+        update = std::make_unique<UpdateStatement>(dataset_.connection_, table_, dataset_.fields_, columns, keys_,
+                                                   dbmsName_, lockTimeoutSeconds_);
+    SQLLEN rows = 0;
+    try {
+        rows = update->execute(dataset_.fields_, dataset_.connection_.needLongDataLength());
+    } catch (const EODBC& e) {
+        if (!isLockWait(e))
+            throw;
+        // Ours first (what the window and the runner show), then the driver's.
+        std::vector<TErrorRec> records{{"", 0,
+                                        "Table \"" + table_ + "\", row " + keyText()
+                                            + ": another session holds the row locked; gave up after "
+                                            + std::to_string(lockTimeoutSeconds_)
+                                            + " s, nothing was written to it. The driver said: " + e.message()}};
+        records.insert(records.end(), e.records().begin(), e.records().end());
+        throw EODBC(e.kind(), dataset_.connection_.ref(), e.returnCode(), std::move(records));
+    }
+    if (rows == 0)
+        return WriteResult::Missed;
+    if (rows > 1)
+        rowFailed("the UPDATE changed " + std::to_string(rows)
+                  + " rows, so the key does not identify one row; those rows now hold the converted text. The run "
+                    "stopped there.");
+    return WriteResult::Written;
 }
 
-// SET parameters carry the pending value where the column changed, else the
-// value as read; key parameters always carry the key as read, so that the
-// row is found even when its key text was converted.
-void WriteBack::bindParameters()
+void WriteBack::reread()
 {
-    const bool atExecution = dataset_.connection_.needLongDataLength();
-    for (std::size_t n = 0; n < parameters_.size(); ++n) {
-        Parameter& p = parameters_[n];
-        const Field& f = dataset_.fields_[p.field];
-        const bool fresh = n < setColumns_.size() && f.changed;
-        p.value = fresh ? &f.newValue : &f.value;
-        const bool isNull = !fresh && f.isNull;
-        p.atExecution = atExecution && isLong(f);
-        const auto length = static_cast<SQLLEN>(p.value->size());
-        p.indicator = isNull ? SQL_NULL_DATA : p.atExecution ? SQL_LEN_DATA_AT_EXEC(length) : length;
-
-        SQLSMALLINT sqlType = f.sqlType;
-        if (f.type == FieldType::ftMemo)
-            sqlType = f.wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
-        else if (f.type == FieldType::ftBlob)
-            sqlType = SQL_LONGVARBINARY;
-        else if (f.sqlType == SQL_GUID)
-            sqlType = SQL_VARCHAR; // the uuid's text; a driver may mangle it as SQL_GUID
-        // No driver may cut a value: the described size is at least its length.
-        SQLULEN size = f.size;
-        if (isText(f.type) || f.type == FieldType::ftBytes || f.type == FieldType::ftBlob) {
-            const SQLULEN units = f.wide ? p.value->size() / sizeof(SQLWCHAR) : p.value->size();
-            size = isLong(f) ? units : std::max(size, units);
-        }
-        size = std::max<SQLULEN>(size, 1);
-        const void* buffer = p.atExecution ? nullptr : p.value->data();
-        // Bound again whenever the length changes too: SQLite's driver takes
-        // a binary value's length when it is bound, not at the execute.
-        if (p.bound && p.boundBuffer == buffer && p.boundType == sqlType && p.boundSize == size
-            && p.boundLength == length)
-            continue;
-        p.bound = false;
-        const auto number = static_cast<SQLUSMALLINT>(n + 1);
-        if (p.atExecution)
-            update_->bindParameterAtExecution(number, f.cType, sqlType, size, f.digits, length, &p.indicator);
-        else
-            update_->bindParameter(number, f.cType, sqlType, size, f.digits, buffer, length, &p.indicator);
-        p.bound = true;
-        p.boundBuffer = buffer;
-        p.boundType = sqlType;
-        p.boundSize = size;
-        p.boundLength = length;
+    locate();
+    auto& fields = dataset_.fields_;
+    if (!reread_ || !reread_->allocated()) {
+        std::string text = "SELECT * FROM " + text::delimited(table_) + " WHERE ";
+        for (std::size_t n = 0; n < keys_.size(); ++n)
+            text += (n ? " AND " : "") + text::delimited(fields[keys_[n]].name) + " = ?";
+        reread_ = std::make_unique<odbc::Statement>(dataset_.connection_);
+        reread_->makeReadOnlyForwardOnly();
+        reread_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds_, 0)));
+        reread_->prepare(text);
     }
-}
-
-// Executes the update, sending long values in pieces when the driver wants
-// them at execution time. False when the driver answered that no row matched.
-bool WriteBack::execute()
-{
-    odbc::Executed result = update_->execute();
-    while (result == odbc::Executed::NeedData) {
-        const auto request = update_->nextParameter();
-        result = request.executed;
-        if (result == odbc::Executed::NeedData) {
-            const std::size_t n = request.parameter;
-            if (n == 0 || n > parameters_.size())
-                throw EODBCExpress("The driver asked for an unknown parameter.");
-            const std::string& value = *parameters_[n - 1].value;
-            std::size_t sent = 0;
-            do {
-                const std::size_t piece = std::min(odbc::kPieceSize, value.size() - sent);
-                update_->putData(value.data() + sent, piece);
-                sent += piece;
-            } while (sent < value.size());
-        }
+    odbc::Statement& st = *reread_;
+    // The key as read, bound afresh: this path is rare.
+    rereadIndicators_.assign(keys_.size(), 0);
+    std::vector<std::string> keyValues;
+    keyValues.reserve(keys_.size());
+    for (std::size_t n = 0; n < keys_.size(); ++n) {
+        const Field& f = fields[keys_[n]];
+        keyValues.push_back(f.value);
+        const auto length = static_cast<SQLLEN>(f.value.size());
+        rereadIndicators_[n] = f.isNull ? SQL_NULL_DATA : length;
+        const SQLSMALLINT sqlType = f.sqlType == SQL_GUID ? SQL_VARCHAR : f.sqlType;
+        const SQLULEN size = std::max<SQLULEN>(std::max<SQLULEN>(f.size, f.value.size()), 1);
+        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), f.cType, sqlType, size, f.digits, keyValues.back().data(),
+                         length, &rereadIndicators_[n]);
     }
-    return result != odbc::Executed::NoData;
+    st.closeCursor();
+    st.execute();
+    if (!st.fetch())
+        noDataFound("the row is gone (deleted since it was read)");
+    // What the run read, to tell a changed row from one the key cannot find.
+    std::vector<std::pair<bool, std::string>> before;
+    before.reserve(fields.size());
+    for (const Field& f : fields)
+        before.emplace_back(f.isNull, f.value);
+    for (Field& f : fields) {
+        f.changed = false;
+        f.newValue.clear();
+        if (f.type != FieldType::ftUnknown)
+            f.isNull = !odbc::readWhole(st, f.number, f.cType, f.value);
+    }
+    const bool another = st.fetch();
+    st.closeCursor();
+    if (another)
+        rowFailed("the key does not identify one row (read again by it, more than one row answers); nothing was "
+                  "written to it.");
+    bool same = true;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        same = same && before[i].first == fields[i].isNull && before[i].second == fields[i].value;
+    // Unchanged, yet the write found no row: a trigger cancelled it, or the
+    // key and values as read do not find the row that was read.
+    if (same)
+        noDataFound("the write changed no row although the row still holds what was read (a trigger cancelled "
+                    "the write, or the key as read does not locate it); nothing was written to it");
 }
 
 } // namespace cc::convert

@@ -6,8 +6,8 @@
 #include "datasource/administrator.h"
 #include "odbc/api.h"
 #include "odbc/check.h"
-#include "text/ascii.h"
 #include "tests/support/odbc_files.h"
+#include "text/ascii.h"
 
 #include <gtest/gtest.h>
 

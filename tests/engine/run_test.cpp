@@ -263,7 +263,9 @@ TEST_F(RunTest, AColumnOfAnUnknownTypeIsLeftAloneAndTheRestConverted)
     run({"mixed"});
     EXPECT_EQ(sql.query("SELECT a, odd, b FROM mixed")[0],
               (Row{std::string("\x8A"), std::string("["), std::string("\x8A")}));
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"mixed\" SET \"id\" = ?, \"a\" = ?, \"b\" = ? WHERE \"id\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith(
+                  "UPDATE \"mixed\" SET \"a\" = ?, \"b\" = ? WHERE \"id\" = ? AND \"a\" = ? AND \"b\" = ?"),
+              1u);
 }
 
 TEST_F(RunTest, TheTableListShowsTablesButNotViews)

@@ -77,8 +77,8 @@ TEST_F(WriteBackTest, UpdatesArePreparedOncePerTable)
     odbc::ScopedApi seam(spy);
     connect();
     run({"one", "two"});
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"one\" SET \"id\" = ?, \"t\" = ? WHERE \"id\" = ?"), 1u);
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"two\" SET \"id\" = ?, \"t\" = ? WHERE \"id\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"one\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"two\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
     EXPECT_EQ(text("SELECT COUNT(*) FROM one WHERE t = '@'") + text("SELECT COUNT(*) FROM two WHERE t = '@'"), "00");
 }
 
@@ -142,7 +142,7 @@ TEST_F(WriteBackTest, ARefusedUpdateFailsWithTheDriversMessageAndKeepsEarlierRow
 TEST_F(WriteBackTest, AColumnTheDriverCallsReadOnlyKeepsItsValue)
 {
     table("versioned", "id int primary key, t varchar(10), stamp varchar(10)");
-    sql.exec("INSERT INTO versioned VALUES (1, '@', 'v1')");
+    sql.exec("INSERT INTO versioned VALUES (1, '@', 'v[1')"); // the read-only column changes too
     SpyApi spy;
     spy.colAttribute = [](SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*,
                           SQLLEN* number) -> std::optional<SQLRETURN> {
@@ -155,8 +155,9 @@ TEST_F(WriteBackTest, AColumnTheDriverCallsReadOnlyKeepsItsValue)
     odbc::ScopedApi seam(spy);
     connect();
     run({"versioned"});
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"versioned\" SET \"id\" = ?, \"t\" = ? WHERE \"id\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"versioned\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
     EXPECT_EQ(text("SELECT t FROM versioned"), "\x8E");
+    EXPECT_EQ(text("SELECT stamp FROM versioned"), "v[1");
 }
 
 TEST_F(WriteBackTest, MissingTableNameOrKeyColumnFailWithTheirTexts)
