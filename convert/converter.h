@@ -51,7 +51,8 @@ public:
         bool dryRun = false;
         // Columns never converted: excluded(table line, column name).
         std::function<bool(const std::string&, const std::string&)> excluded;
-        // How long a row's write waits for another session's lock.
+        // How long a row's UPDATE waits for another session's lock on that
+        // row before the run stops with a message naming table and key.
         int lockTimeoutSeconds = 30;
     };
     RunOptions Options;
