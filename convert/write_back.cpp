@@ -203,15 +203,60 @@ WriteResult WriteBack::write()
     if (rows == 0)
         return WriteResult::Missed;
     if (rows > 1)
-        rowFailed("the UPDATE changed " + std::to_string(rows)
-                  + " rows, so the key does not identify one row; those rows now hold the converted text. The run "
-                    "stopped there.");
+        undoOnMoreThanOneRow(*update, rows);
+    written_.add(keyBytes());
     return WriteResult::Written;
+}
+
+// The key as read, as one byte string (NULL and value told apart).
+std::string WriteBack::keyBytes() const
+{
+    std::string out;
+    for (std::size_t i : keys_) {
+        const Field& f = dataset_.fields_[i];
+        out += f.isNull ? '\0' : '\1';
+        out += std::to_string(f.value.size()) + ':' + f.value;
+    }
+    return out;
+}
+
+// The UPDATE changed more than one row: the key does not identify the row.
+// The same statement puts the values as read back on exactly the rows that
+// now hold the written ones (found by the key as written and the new
+// values), and the run stops.
+void WriteBack::undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows)
+{
+    auto& fields = dataset_.fields_;
+    for (Field& f : fields)
+        if (f.changed)
+            f.value.swap(f.newValue);
+    SQLLEN undone = 0;
+    std::string failure;
+    try {
+        undone = update.execute(fields, dataset_.connection_.needLongDataLength());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    for (Field& f : fields)
+        if (f.changed)
+            f.value.swap(f.newValue);
+    const std::string what = "the UPDATE changed " + std::to_string(rows)
+                             + " rows: more than one row answers to the key, so it does not identify the row. ";
+    if (undone == rows)
+        rowFailed(what + "Their values were put back; nothing stays written.");
+    rowFailed(what + "Putting their values back changed " + std::to_string(undone) + " rows"
+              + (failure.empty() ? std::string() : " (" + failure + ")") + "; check those rows.");
 }
 
 void WriteBack::reread()
 {
     locate();
+    // A key that a row already written in this table had too: it cannot
+    // locate the row that was read (its text form, as the driver gives it,
+    // names another row as well).
+    if (written_.seen(keyBytes()))
+        rowFailed("the row cannot be located: the key as read also names a row the run already wrote in this "
+                  "table (its text form is not exact); nothing was written to it.");
     auto& fields = dataset_.fields_;
     if (!reread_ || !reread_->allocated()) {
         std::string text = "SELECT * FROM " + text::delimited(table_) + " WHERE ";

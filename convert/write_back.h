@@ -6,6 +6,7 @@
 // once per table; one UPDATE is prepared per set of changed columns met.
 
 #include "convert/update_statement.h"
+#include "convert/written_keys.h"
 #include "odbc/statement.h"
 
 #include <map>
@@ -49,6 +50,8 @@ private:
     std::vector<std::size_t> writableChangedColumns();
     [[noreturn]] void rowFailed(const std::string& what) const;
     [[noreturn]] void noDataFound(const std::string& why) const;
+    std::string keyBytes() const;
+    void undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows);
 
     TableDataset& dataset_;
     int lockTimeoutSeconds_;
@@ -59,6 +62,7 @@ private:
     std::map<std::vector<std::size_t>, std::unique_ptr<UpdateStatement>> updates_;
     std::unique_ptr<odbc::Statement> reread_;
     std::vector<SQLLEN> rereadIndicators_;
+    WrittenKeys written_;
 };
 
 // Whether a failed statement gave up waiting for another session's lock
