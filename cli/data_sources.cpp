@@ -1,7 +1,8 @@
 #include "cli/data_sources.h"
 
 #include "datasource/administrator.h"
-#include "errors/release.h"
+#include "text/ascii.h"
+#include "odbc/connection.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace cc::cli {
 
 namespace {
 
-using datasource::upperAscii;
+using text::upperAscii;
 
 } // namespace
 
@@ -23,7 +24,7 @@ std::vector<DataSourceEntry> allDataSources()
             entries.push_back({name, administrator.driverDescription(name)});
     } catch (const std::exception& e) {
         // No environment: no data sources, as the window shows none.
-        releaseError(e);
+        odbc::releaseError(e);
     }
     return entries;
 }

@@ -13,10 +13,10 @@
 #include "cli/table_list.h"
 #include "cli/terminal.h"
 #include "convert/converter.h"
-#include "convert/text_rules.h"
+#include "text/ascii.h"
 #include "errors/errors.h"
 #include "errors/fullstop.h"
-#include "errors/release.h"
+#include "odbc/connection.h"
 #include "text/cp1250.h"
 
 #include <algorithm>
@@ -87,7 +87,7 @@ int listTables(const cli::Options& options)
         return usageError(e.what(), false);
     } catch (const std::exception& e) {
         std::cerr << shown(cli::failureOf(e)) << std::endl;
-        releaseError(e);
+        odbc::releaseError(e);
         return kFailed;
     }
     return kDone;
@@ -98,7 +98,7 @@ int listTables(const cli::Options& options)
 std::vector<std::string> describeColumns(convert::Converter& converter, const std::string& table)
 {
     converter.tbTable.close();
-    converter.tbTable.setSql("SELECT * FROM " + convert::delimited(table) + " WHERE 1 = 0");
+    converter.tbTable.setSql("SELECT * FROM " + text::delimited(table) + " WHERE 1 = 0");
     converter.tbTable.TableLine = table;
     converter.tbTable.open();
     std::vector<std::string> names;
@@ -214,7 +214,7 @@ int Run::main()
         return refuse(e.what());
     } catch (const std::exception& e) {
         const auto failure = cli::failureOf(e);
-        releaseError(e);
+        odbc::releaseError(e);
         return fail(failure, std::nullopt);
     }
     if (fileTables)
@@ -247,7 +247,7 @@ int Run::main()
             return refuse(e.what());
         } catch (const std::exception& e) {
             const auto failure = cli::failureOf(e);
-            releaseError(e);
+            odbc::releaseError(e);
             // A dry run meets the same failure at that table and goes on.
             if (!options_.dryRun) {
                 stats_.tables[i].status = cli::TableStatus::Failed;
@@ -283,7 +283,7 @@ int Run::main()
             converter_.convertTable(table.name, collector);
         } catch (const std::exception& e) {
             failure = cli::failureOf(e);
-            releaseError(e);
+            odbc::releaseError(e);
         }
         std::vector<cli::ColumnStats> columns;
         for (const auto& f : converter_.tbTable.fields())

@@ -1,6 +1,7 @@
 #include "cli/run_stats.h"
 
 #include "cli/terminal.h"
+#include "odbc/error.h"
 #include "text/cp1250.h"
 
 #include <algorithm>
@@ -109,9 +110,9 @@ void RunCollector::message(const std::string& text)
     std::cerr << text::toUtf8(text) << std::endl;
 }
 
-void RunCollector::valueChanged(const std::string& column, const std::string& before, const std::string& after)
+void RunCollector::valueChanged(const std::string& column, std::string_view before, std::string_view after)
 {
-    pending_.push_back({column, before, after});
+    pending_.push_back({column, std::string(before), std::string(after)});
 }
 
 void RunCollector::rowDone(long long w, long long v, bool changed)

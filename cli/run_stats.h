@@ -98,7 +98,7 @@ public:
     void status(const std::string& text) override;
     void progress(long long position) override;
     void message(const std::string& text) override;
-    void valueChanged(const std::string& column, const std::string& before, const std::string& after) override;
+    void valueChanged(const std::string& column, std::string_view before, std::string_view after) override;
     void rowDone(long long w, long long v, bool changed) override;
 
 private:

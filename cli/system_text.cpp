@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <iostream>
 
-// windows.h first: shellapi.h needs its types.
 #include <windows.h>
+
+// After windows.h, which declares what it builds on.
 #include <shellapi.h>
 #endif
 

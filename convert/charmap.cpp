@@ -84,12 +84,4 @@ std::u16string CharMap::convert(std::u16string_view text) const
     return out;
 }
 
-unsigned char ConvertChar(unsigned char c)
-{
-    for (std::size_t k = 0; k < FromChars.size() && k < ToChars.size(); ++k)
-        if (static_cast<unsigned char>(FromChars[k]) == c)
-            return static_cast<unsigned char>(ToChars[k]);
-    return c;
-}
-
 } // namespace cc::convert

@@ -44,7 +44,4 @@ private:
     std::array<char16_t, 10> wideFrom_{}, wideTo_{};
 };
 
-// One byte through the current map (FromChars/ToChars).
-unsigned char ConvertChar(unsigned char c);
-
 } // namespace cc::convert

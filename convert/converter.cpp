@@ -1,9 +1,10 @@
 #include "convert/converter.h"
 
 #include "convert/progress.h"
-#include "convert/text_rules.h"
+#include "convert/write_back.h"
 #include "errors/errors.h"
-#include "errors/release.h"
+#include "odbc/connection.h"
+#include "text/ascii.h"
 #include "text/cp1250.h"
 
 namespace cc::convert {
@@ -35,7 +36,7 @@ std::vector<std::string> Converter::fDataSourceChange(const std::string& dataSou
     } catch (const std::exception& e) {
         // Swallowed: the listing below tries the connection once more and
         // reports what it finds.
-        releaseError(e);
+        odbc::releaseError(e);
     } catch (...) {
     }
     oeCatalog.refresh();
@@ -69,8 +70,9 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     observer.progress(0);
     observer.status(line);
     tbTable.close();
-    tbTable.setSql("SELECT * FROM " + delimited(line));
+    tbTable.setSql("SELECT * FROM " + text::delimited(line));
     tbTable.TableLine = line;
+    tbTable.LockTimeoutSeconds = Options.lockTimeoutSeconds;
     tbTable.open();
     long long w = 1;
     const long long v = tbTable.rowCount();
@@ -83,21 +85,68 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
             textColumns.push_back(i);
     }
     while (!tbTable.eof()) {
-        rowChanged_ = false;
-        for (std::size_t i : textColumns)
-            ConvertTableChar(tbTable.field(i));
-        if (tbTable.editing())
-            tbTable.post();
+        convertRow(textColumns);
+        if (!Options.dryRun && tbTable.editing())
+            writeRow(textColumns);
         if (Options.dryRun && rowChanged_ && !keysChecked) {
             tbTable.locateKeys();
             keysChecked = true;
         }
+        reportChanges();
         observer.rowDone(w, v, rowChanged_);
         observer.progress(progressPosition(w, v));
         ++w;
         tbTable.next();
     }
     tbTable.close();
+}
+
+void Converter::convertRow(const std::vector<std::size_t>& textColumns)
+{
+    rowChanged_ = false;
+    changedFields_.clear();
+    for (std::size_t i : textColumns)
+        ConvertTableChar(tbTable.field(i));
+}
+
+// Posts the row. When the application changed the row since it was read,
+// the row is read again, converted anew and written with the new values as
+// its guard; a row that keeps changing stops the run.
+void Converter::writeRow(const std::vector<std::size_t>& textColumns)
+{
+    for (int attempt = 1; tbTable.post() == WriteResult::Missed; ++attempt) {
+        if (attempt == kWriteAttempts)
+            throw EODBCExpress("Table \"" + tbTable.writeTable() + "\", row " + tbTable.keyText()
+                               + ": read again by its key, the row held other values at each of "
+                               + std::to_string(attempt)
+                               + " attempts: another session kept changing it, or the key does not locate the row "
+                                 "that was read (the row cannot be located). Nothing was written to it.");
+        tbTable.reread();
+        if (observer_)
+            observer_->rowRetried();
+        convertRow(textColumns);
+        if (!tbTable.editing())
+            return; // what the row holds now needs no change
+    }
+}
+
+// The row's changed values, once its change is settled: after the write
+// the row holds the new value and the pending change the old one.
+void Converter::reportChanges()
+{
+    if (!observer_)
+        return;
+    const bool written = !Options.dryRun;
+    for (std::size_t i : changedFields_) {
+        const Field& f = tbTable.field(i);
+        const std::string& before = written ? f.newValue : f.value;
+        const std::string& after = written ? f.value : f.newValue;
+        if (f.wide) {
+            observer_->valueChanged(f.name, narrow(tbTable.wideText(f, before)), narrow(tbTable.wideText(f, after)));
+        } else {
+            observer_->valueChanged(f.name, tbTable.shownText(f, before), tbTable.shownText(f, after));
+        }
+    }
 }
 
 void Converter::ConvertTableChar(const std::string& name) { ConvertTableChar(tbTable.fieldByName(name)); }
@@ -110,33 +159,24 @@ void Converter::ConvertTableChar(Field& field)
         std::u16string t = map.convert(s);
         if (t == s)
             return;
-        changed(field.name, narrow(s), narrow(t));
-        if (!Options.dryRun) {
-            if (!tbTable.editing())
-                tbTable.edit();
-            tbTable.writeWideText(field, t);
-        }
-        return;
-    }
-    const std::string_view s = tbTable.textView(field);
-    if (!map.changes(s))
-        return;
-    // Only changed values get this far; their copies reuse the run's room.
-    original_.assign(s);
-    map.convertInto(s, converted_);
-    changed(field.name, original_, converted_);
-    if (!Options.dryRun) {
+        changed(field);
         if (!tbTable.editing())
             tbTable.edit();
-        tbTable.writeText(field, converted_);
+        tbTable.writeWideText(field, t);
+        return;
     }
+    if (!map.changes(tbTable.textView(field)))
+        return;
+    changed(field);
+    if (!tbTable.editing())
+        tbTable.edit();
+    tbTable.writeConverted(field, map);
 }
 
-void Converter::changed(const std::string& column, const std::string& before, const std::string& after)
+void Converter::changed(const Field& field)
 {
     rowChanged_ = true;
-    if (observer_)
-        observer_->valueChanged(column, before, after);
+    changedFields_.push_back(static_cast<std::size_t>(&field - tbTable.fields().data()));
 }
 
 } // namespace cc::convert

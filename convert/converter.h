@@ -51,6 +51,9 @@ public:
         bool dryRun = false;
         // Columns never converted: excluded(table line, column name).
         std::function<bool(const std::string&, const std::string&)> excluded;
+        // How long a row's UPDATE waits for another session's lock on that
+        // row before the run stops with a message naming table and key.
+        int lockTimeoutSeconds = 30;
     };
     RunOptions Options;
 
@@ -59,12 +62,18 @@ public:
     void useMap(const std::string& from, const std::string& to);
     void convertTable(const std::string& line, RunObserver& observer);
 
+    // Attempts at writing a row that the application keeps changing.
+    static constexpr int kWriteAttempts = 3;
+
 private:
-    void changed(const std::string& column, const std::string& before, const std::string& after);
+    void convertRow(const std::vector<std::size_t>& textColumns);
+    void writeRow(const std::vector<std::size_t>& textColumns);
+    void reportChanges();
+    void changed(const Field& field);
 
     std::unique_ptr<CharMap> map_;
     bool rowChanged_ = false;
-    std::string original_, converted_; // the value being changed, before and after
+    std::vector<std::size_t> changedFields_; // of the current row
     RunObserver* observer_ = nullptr;
 };
 

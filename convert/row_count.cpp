@@ -1,24 +1,24 @@
 // The table dataset's row count: the driver's own count of the cursor's
-// rows when it knows one (asked right after the execute), else a "SELECT Count(*)" made from the table
-// statement, else a counting pass over the table statement's own rows.
+// rows when it knows one (asked right after the execute), else a
+// "SELECT Count(*)" made from the table statement, else a counting pass over
+// the table statement's own rows.
 
+#include "convert/count_text.h"
 #include "convert/table_dataset.h"
-#include "convert/text_rules.h"
 #include "errors/errors.h"
-#include "odbc/check.h"
+#include "odbc/error.h"
 
 namespace cc::convert {
 
 namespace {
 
 // The count statement runs beside the open table cursor; it reads only.
-std::unique_ptr<odbc::Statement> countStatement(datasource::Connection& connection, odbc::Statement& table)
+std::unique_ptr<odbc::Statement> countStatement(odbc::Connection& connection, odbc::Statement& table)
 {
     auto st = std::make_unique<odbc::Statement>(connection);
     st->makeReadOnlyForwardOnly();
-    SQLULEN maxRows = 0;
-    if (odbc::succeeded(odbc::api().GetStmtAttr(table.handle(), SQL_ATTR_MAX_ROWS, &maxRows, sizeof maxRows, nullptr)))
-        st->setAttribute(SQL_ATTR_MAX_ROWS, maxRows);
+    if (const auto maxRows = table.attribute(SQL_ATTR_MAX_ROWS))
+        st->setAttribute(SQL_ATTR_MAX_ROWS, *maxRows);
     return st;
 }
 
@@ -45,17 +45,16 @@ long long TableDataset::rowCount()
     auto st = countStatement(connection_, *statement_);
     const std::string count = countText(sql_);
     if (!count.empty()) {
-        st->prepare(count);
+        // Any failure of the count text, at its prepare too, falls back to
+        // counting the rows themselves.
         try {
+            st->prepare(count);
             st->execute();
             if (!st->fetch())
                 return 0;
-            SQLBIGINT rows = 0;
-            SQLLEN indicator = 0;
-            st->check(odbc::api().GetData(st->handle(), 1, SQL_C_SBIGINT, &rows, sizeof rows, &indicator));
-            return indicator == SQL_NULL_DATA || rows < 0 ? 0 : rows;
+            const auto rows = st->readBigInt(1);
+            return !rows || *rows < 0 ? 0 : *rows;
         } catch (const EODBC&) {
-            // The count text did not run: count the rows themselves.
         }
     }
     return countByPass(*st, sql_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace cc::convert {
 
@@ -20,13 +21,15 @@ public:
     // Finer detail for front ends that report more than the window shows.
     // A text value the map changes, before and after (Windows-1250 bytes;
     // in wide text a character Windows-1250 cannot hold shows as "?").
-    virtual void valueChanged(const std::string& /*column*/, const std::string& /*before*/,
-                              const std::string& /*after*/)
-    {
-    }
+    // The texts are views valid only during the call.
+    virtual void valueChanged(const std::string& /*column*/, std::string_view /*before*/, std::string_view /*after*/) {}
     // After row w of a table whose row count is v: whether the row changed
     // (and so was written, or in a dry run would have been).
     virtual void rowDone(long long /*w*/, long long /*v*/, bool /*changed*/) {}
+    // The current row was changed by another session after it was read: it
+    // is read again and converted anew (its values are reported once, when
+    // its change is settled).
+    virtual void rowRetried() {}
 };
 
 } // namespace cc::convert

@@ -1,10 +1,11 @@
 #include "convert/table_dataset.h"
 
-#include "convert/text_rules.h"
+#include "convert/charmap.h"
 #include "convert/write_back.h"
 #include "errors/errors.h"
-#include "odbc/check.h"
+#include "odbc/c_types.h"
 #include "odbc/read_value.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,19 +13,6 @@
 namespace cc::convert {
 
 namespace {
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-std::size_t terminatorSize(SQLSMALLINT cType)
-{
-    return cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 0;
-}
 
 std::u16string asWide(const std::string& bytes)
 {
@@ -57,8 +45,12 @@ void TableDataset::forget() noexcept
 
 void TableDataset::close() noexcept
 {
-    if (statement_ && statement_->allocated() && active_)
-        odbc::api().FreeStmt(statement_->handle(), SQL_CLOSE);
+    if (statement_ && statement_->allocated() && active_) {
+        try {
+            statement_->closeCursor();
+        } catch (...) {
+        }
+    }
     forget();
 }
 
@@ -66,12 +58,8 @@ void TableDataset::releaseStatement() noexcept
 {
     forget();
     writeBack_.reset();
-    if (statement_ && statement_->allocated()) {
-        SQLHSTMT h = statement_->handle();
-        odbc::api().FreeStmt(h, SQL_CLOSE);
-        odbc::api().FreeStmt(h, SQL_RESET_PARAMS);
-        odbc::api().FreeStmt(h, SQL_UNBIND);
-    }
+    if (statement_)
+        statement_->reset();
     statement_.reset();
     prepared_ = false;
     fields_.clear();
@@ -104,10 +92,7 @@ void TableDataset::open()
         st.setAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES);
         st.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY);
         st.setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, 1);
-        SQLUINTEGER cursorAttributes = 0;
-        if (odbc::succeeded(odbc::api().GetInfo(connection_.handle(), SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1,
-                                                &cursorAttributes, sizeof cursorAttributes, nullptr))
-            && (cursorAttributes & SQL_CA1_BOOKMARK))
+        if (connection_.forwardOnlyBookmarks())
             st.setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
         st.prepare(sql_);
         prepared_ = true;
@@ -115,10 +100,7 @@ void TableDataset::open()
     st.execute();
     // The cursor's row count belongs to the execute's diagnostics: the first
     // fetch replaces them (SQLite then answers with the rows fetched so far).
-    cursorRows_ = -1;
-    if (!odbc::succeeded(odbc::api().GetDiagField(SQL_HANDLE_STMT, st.handle(), 0, SQL_DIAG_CURSOR_ROW_COUNT,
-                                                  &cursorRows_, SQL_IS_INTEGER, nullptr)))
-        cursorRows_ = -1;
+    cursorRows_ = st.cursorRowCount().value_or(-1);
     active_ = true;
     eof_ = false;
     describe();
@@ -129,34 +111,27 @@ void TableDataset::open()
 void TableDataset::describe()
 {
     odbc::Statement& st = *statement_;
-    SQLLEN count = 0;
-    st.check(odbc::api().ColAttribute(st.handle(), 1, SQL_DESC_COUNT, nullptr, 0, nullptr, &count));
+    const SQLSMALLINT count = st.columnCount();
 
     // Without SQL_GD_ANY_COLUMN a driver reads unbound columns only after the
     // last bound one, so every column after the first unbound one is read
     // with SQLGetData as well.
-    SQLUINTEGER getDataExtensions = 0;
-    odbc::api().GetInfo(connection_.handle(), SQL_GETDATA_EXTENSIONS, &getDataExtensions, sizeof getDataExtensions,
-                        nullptr);
-    const bool anyColumn = (getDataExtensions & SQL_GD_ANY_COLUMN) != 0;
+    const bool anyColumn = connection_.getDataAnyColumn();
     bool unboundSeen = false;
 
     fields_.clear();
-    fields_.reserve(static_cast<std::size_t>(count));
+    fields_.reserve(static_cast<std::size_t>(std::max<SQLSMALLINT>(count, 0)));
     for (SQLUSMALLINT n = 1; n <= count; ++n) {
         Field f;
         f.number = n;
-        std::vector<SQLCHAR> name(256);
-        SQLSMALLINT nameLength = 0;
-        for (;;) {
-            st.check(odbc::api().DescribeCol(st.handle(), n, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                                             &nameLength, &f.sqlType, &f.size, &f.digits, &f.nullable));
-            if (static_cast<std::size_t>(nameLength) < name.size())
-                break;
-            name.resize(static_cast<std::size_t>(nameLength) + 1);
-        }
-        f.name.assign(reinterpret_cast<const char*>(name.data()), static_cast<std::size_t>(nameLength));
+        odbc::ColumnDescription d = st.describeColumn(n);
+        f.name = std::move(d.name);
+        f.sqlType = d.sqlType;
+        f.size = d.size;
+        f.digits = d.digits;
+        f.nullable = d.nullable;
         f.type = fieldTypeOf(f.sqlType);
+        f.typeName = st.columnText(n, SQL_DESC_TYPE_NAME).value_or(std::string());
         f.wide = f.sqlType == SQL_WCHAR || f.sqlType == SQL_WVARCHAR || f.sqlType == SQL_WLONGVARCHAR;
         switch (f.type) {
         case FieldType::ftString:
@@ -195,8 +170,7 @@ void TableDataset::bind()
             break;
         }
         f.buffer.assign(length, 0);
-        st.check(odbc::api().BindCol(st.handle(), f.number, f.cType, f.buffer.data(),
-                                     static_cast<SQLLEN>(f.buffer.size()), &f.indicator));
+        st.bindColumn(f.number, f.cType, f.buffer.data(), f.buffer.size(), &f.indicator);
     }
 }
 
@@ -222,7 +196,7 @@ void TableDataset::fetchRow()
             f.value.clear();
             continue;
         }
-        const std::size_t room = f.buffer.size() - terminatorSize(f.cType);
+        const std::size_t room = f.buffer.size() - odbc::terminatorSize(f.cType);
         if (f.cType == SQL_C_DOUBLE) {
             f.value.assign(f.buffer.data(), sizeof(double));
         } else if (f.indicator == SQL_NO_TOTAL || static_cast<std::size_t>(f.indicator) > room) {
@@ -245,7 +219,10 @@ void TableDataset::next()
 Field& TableDataset::fieldByName(const std::string& name)
 {
     for (auto& f : fields_)
-        if (sameName(f.name, name))
+        if (f.name == name)
+            return f;
+    for (auto& f : fields_)
+        if (text::equalsIgnoringAsciiCase(f.name, name))
             return f;
     throw EDatabaseError("Field '" + name + "' not found");
 }
@@ -259,7 +236,7 @@ std::string_view TableDataset::textView(const Field& f) const
     if (f.wide)
         throw EDatabaseError("Field '" + f.name + "' holds wide text");
     const std::string_view value = f.value;
-    return f.type == FieldType::ftString ? value.substr(0, trimmedLength(value)) : value;
+    return f.type == FieldType::ftString ? value.substr(0, text::trimmedLength(value)) : value;
 }
 
 std::u16string TableDataset::readWideText(const Field& f) const
@@ -267,7 +244,7 @@ std::u16string TableDataset::readWideText(const Field& f) const
     if (f.isNull)
         return {};
     std::u16string text = asWide(f.value);
-    return f.type == FieldType::ftString ? trimTrailing(text) : text;
+    return f.type == FieldType::ftString ? text::trimTrailing(text) : text;
 }
 
 void TableDataset::edit()
@@ -281,7 +258,7 @@ void TableDataset::writeText(Field& f, const std::string& text)
 {
     if (!editing_)
         throw EDatabaseError("Dataset not in edit or insert mode");
-    const std::size_t body = f.type == FieldType::ftString ? trimmedLength(f.value) : f.value.size();
+    const std::size_t body = f.type == FieldType::ftString ? text::trimmedLength(f.value) : f.value.size();
     f.newValue.assign(text);
     if (!f.isNull)
         f.newValue.append(f.value, body);
@@ -293,36 +270,69 @@ void TableDataset::writeWideText(Field& f, const std::u16string& text)
     if (!editing_)
         throw EDatabaseError("Dataset not in edit or insert mode");
     const std::u16string original = asWide(f.value);
-    const std::size_t body = f.type == FieldType::ftString ? trimTrailing(original).size() : original.size();
+    const std::size_t body = f.type == FieldType::ftString ? text::trimTrailing(original).size() : original.size();
     f.newValue = wideBytes(text + (f.isNull ? std::u16string() : original.substr(body)));
     f.changed = true;
 }
 
-void TableDataset::locateKeys()
-{
-    if (!writeBack_)
-        writeBack_ = std::make_unique<WriteBack>(*this);
-    writeBack_->locate();
-}
-
-void TableDataset::post()
+void TableDataset::writeConverted(Field& f, const CharMap& map)
 {
     if (!editing_)
-        return;
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    const std::size_t body = f.type == FieldType::ftString ? text::trimmedLength(f.value) : f.value.size();
+    map.convertInto(std::string_view(f.value).substr(0, body), f.newValue);
+    f.newValue.append(f.value, body);
+    f.changed = true;
+}
+
+std::string_view TableDataset::shownText(const Field& f, const std::string& bytes) const
+{
+    const std::string_view value = bytes;
+    return f.type == FieldType::ftString ? value.substr(0, text::trimmedLength(value)) : value;
+}
+
+std::u16string TableDataset::wideText(const Field& f, const std::string& bytes) const
+{
+    std::u16string text = asWide(bytes);
+    return f.type == FieldType::ftString ? text::trimTrailing(text) : text;
+}
+
+WriteBack& TableDataset::writeBack()
+{
     if (!writeBack_)
-        writeBack_ = std::make_unique<WriteBack>(*this);
-    writeBack_->write();
+        writeBack_ = std::make_unique<WriteBack>(*this, LockTimeoutSeconds);
+    return *writeBack_;
+}
+
+void TableDataset::locateKeys() { writeBack().locate(); }
+
+WriteResult TableDataset::post()
+{
+    if (!editing_)
+        return WriteResult::Written;
+    if (writeBack().write() == WriteResult::Missed)
+        return WriteResult::Missed;
     for (auto& f : fields_) {
         if (f.changed) {
-            // Copied rather than moved: both strings keep their room (and
-            // the update its bindings) for the next row.
-            f.value.assign(f.newValue);
+            // Swapped, not copied: no second copy of a long value, and the
+            // pending value keeps the old one for the run's report.
+            f.value.swap(f.newValue);
             f.isNull = false;
             f.changed = false;
-            f.newValue.clear();
         }
     }
     editing_ = false;
+    return WriteResult::Written;
 }
+
+void TableDataset::reread()
+{
+    writeBack().reread();
+    editing_ = false;
+}
+
+std::string TableDataset::writeTable() const { return writeBack_ ? writeBack_->table() : TableLine; }
+
+std::string TableDataset::keyText() const { return writeBack_ ? writeBack_->keyText() : std::string(); }
 
 } // namespace cc::convert

@@ -4,6 +4,7 @@
 // writes back at once by a searched UPDATE.
 
 #include "convert/field.h"
+#include "convert/write_back.h"
 #include "datasource/connection.h"
 #include "odbc/statement.h"
 
@@ -14,7 +15,7 @@
 
 namespace cc::convert {
 
-class WriteBack;
+class CharMap;
 
 class TableDataset {
 public:
@@ -26,6 +27,8 @@ public:
     // The table list's line this dataset reads; names the table to update
     // when the driver does not.
     std::string TableLine;
+    // How long a row's write waits for another session's lock.
+    int LockTimeoutSeconds = 30;
 
     // Closes the cursor and forgets the row; a pending change is dropped.
     void close() noexcept;
@@ -66,8 +69,24 @@ public:
     void writeWideText(const std::string& name, const std::u16string& text) { writeWideText(fieldByName(name), text); }
     void writeText(Field& field, const std::string& text);
     void writeWideText(Field& field, const std::u16string& text);
-    // Writes the pending change (see write_back.cpp).
-    void post();
+    // The field's value in the pending change becomes its text passed through
+    // the map, followed by the trailing characters that reading left out.
+    void writeConverted(Field& field, const CharMap& map);
+    // Writes the pending change (see write_back.cpp). Written: the row holds
+    // the new values and each changed field's pending value the old one.
+    // Missed: the row was changed or deleted since it was read; the change
+    // stays pending.
+    WriteResult post();
+    // Reads the current row again by its key as read (see WriteBack::reread);
+    // no change is pending afterwards.
+    void reread();
+    // The table a write goes to, and the current row's key as read (for messages).
+    std::string writeTable() const;
+    std::string keyText() const;
+    // A text field's bytes (its value or its pending value) as shown:
+    // fixed-length text without its trailing blanks.
+    std::string_view shownText(const Field& field, const std::string& bytes) const;
+    std::u16string wideText(const Field& field, const std::string& bytes) const;
     // Finds the table name and key columns a write would use, raising as
     // the write would when they cannot be found. Writes nothing.
     void locateKeys();
@@ -75,6 +94,7 @@ public:
 private:
     friend class WriteBack;
 
+    WriteBack& writeBack();
     void releaseStatement() noexcept;
     void forget() noexcept;
     void describe();

@@ -1,80 +1,103 @@
 #include "convert/write_back.h"
 
 #include "convert/table_dataset.h"
-#include "convert/text_rules.h"
 #include "errors/errors.h"
-#include "odbc/check.h"
+#include "odbc/connection.h"
+#include "odbc/error.h"
 #include "odbc/read_value.h"
+#include "text/ascii.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace cc::convert {
 
 namespace {
 
-std::string trimBoth(std::string s)
-{
-    auto blank = [](char c) { return c == ' '; };
-    while (!s.empty() && blank(s.back()))
-        s.pop_back();
-    std::size_t start = 0;
-    while (start < s.size() && blank(s[start]))
-        ++start;
-    return s.substr(start);
-}
+constexpr const char* kNoDataFound = "No Data Found";
 
-// A text attribute of the first result column; no value when the call fails.
-std::optional<std::string> columnText(odbc::Statement& st, SQLUSMALLINT field)
+// A value for a message: text quoted, bytes in hex, at most a few dozen characters.
+std::string shown(const Field& f)
 {
-    std::vector<char> buffer(1024);
-    SQLSMALLINT length = 0;
-    if (!odbc::succeeded(odbc::api().ColAttribute(st.handle(), 1, field, buffer.data(),
-                                                  static_cast<SQLSMALLINT>(buffer.size()), &length, nullptr)))
-        return std::nullopt;
-    return trimBoth(
-        std::string(buffer.data(), std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0), buffer.size() - 1)));
-}
-
-bool isLong(const Field& f) { return f.type == FieldType::ftMemo || f.type == FieldType::ftBlob; }
-
-bool sameName(std::string a, std::string b)
-{
-    auto lower = [](std::string& s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    };
-    lower(a);
-    lower(b);
-    return a == b;
+    if (f.isNull)
+        return "NULL";
+    constexpr std::size_t kMost = 40;
+    std::string out;
+    if (f.cType == SQL_C_DOUBLE && f.value.size() == sizeof(double)) {
+        double d = 0;
+        std::memcpy(&d, f.value.data(), sizeof d);
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", d);
+        return buffer;
+    }
+    if (f.cType == SQL_C_BINARY) {
+        out = "0x";
+        for (std::size_t i = 0; i < std::min(f.value.size(), kMost / 2); ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(f.value[i]));
+            out += hex;
+        }
+        return f.value.size() > kMost / 2 ? out + "..." : out;
+    }
+    if (f.wide)
+        return "(wide text)";
+    const std::string body = f.value.substr(0, kMost);
+    if (isText(f.type))
+        return "'" + body + (f.value.size() > kMost ? "...'" : "'");
+    return body;
 }
 
 } // namespace
+
+// Which answer means "gave up waiting for a lock", per driver:
+// - SQL Server's drivers and FreeTDS: HYT00 (timeout expired) for
+//   SQL_ATTR_QUERY_TIMEOUT; HYT01 for a connection timeout;
+// - psqlODBC: the server cancels the statement at the query timeout, 57014
+//   (query_canceled); 55P03 (lock_not_available) where a lock_timeout is set;
+//   HY008 (operation cancelled) from drivers that cancel on their own;
+// - SQLite's driver: the busy timeout set from the query timeout ends in
+//   HY000 "database is locked" (SQLITE_BUSY).
+bool isLockWait(const std::exception& error)
+{
+    const auto* e = dynamic_cast<const EODBC*>(&error);
+    if (!e)
+        return false;
+    for (const auto& r : e->records()) {
+        for (const char* state : {"HYT00", "HYT01", "HY008", "57014", "55P03"})
+            if (r.SqlState == state)
+                return true;
+        if (r.Message.find("database is locked") != std::string::npos
+            || r.Message.find("database table is locked") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+WriteBack::WriteBack(TableDataset& dataset, int lockTimeoutSeconds)
+    : dataset_(dataset),
+      lockTimeoutSeconds_(lockTimeoutSeconds)
+{
+}
+
+WriteBack::~WriteBack() = default;
 
 std::vector<std::string> WriteBack::keyNames(const std::string& schema)
 {
     auto st = std::make_unique<odbc::Statement>(dataset_.connection_);
     st->makeReadOnlyForwardOnly();
-    std::string schemaText = schema, table = table_;
-    SQLCHAR* schemaArg = schemaText.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(schemaText.data());
-    auto* tableArg = reinterpret_cast<SQLCHAR*>(table.data());
-    const auto schemaLength = static_cast<SQLSMALLINT>(schemaText.size());
-    const auto tableLength = static_cast<SQLSMALLINT>(table.size());
     auto text = [&st](SQLUSMALLINT column) { return odbc::readWhole(*st, column, SQL_C_CHAR).value_or(std::string()); };
 
     std::vector<std::string> names;
-    st->check(odbc::api().SpecialColumns(st->handle(), SQL_BEST_ROWID, nullptr, 0, schemaArg, schemaLength, tableArg,
-                                         tableLength, SQL_SCOPE_CURROW, SQL_NULLABLE));
+    st->specialColumns(schema, table_);
     while (st->fetch()) {
-        SQLSMALLINT pseudo = 0;
-        SQLLEN indicator = 0;
-        st->check(odbc::api().GetData(st->handle(), 8, SQL_C_SSHORT, &pseudo, sizeof pseudo, &indicator));
-        if (indicator == SQL_NULL_DATA || pseudo != SQL_PC_PSEUDO)
+        const auto pseudo = st->readShort(8);
+        if (!pseudo || *pseudo != SQL_PC_PSEUDO)
             names.push_back(text(2));
     }
     if (names.empty()) {
         st->closeCursor();
-        st->check(odbc::api().PrimaryKeys(st->handle(), nullptr, 0, schemaArg, schemaLength, tableArg, tableLength));
+        st->primaryKeys(schema, table_);
         while (st->fetch())
             names.push_back(text(4));
     }
@@ -86,8 +109,9 @@ void WriteBack::locate()
     if (located_)
         return;
     odbc::Statement& table = *dataset_.statement_;
-    const std::string schema = columnText(table, SQL_DESC_SCHEMA_NAME).value_or(std::string());
-    auto name = columnText(table, SQL_DESC_TABLE_NAME);
+    // Names are taken byte for byte: "t " is not "t".
+    const std::string schema = table.columnText(1, SQL_DESC_SCHEMA_NAME).value_or(std::string());
+    auto name = table.columnText(1, SQL_DESC_TABLE_NAME);
     if (name && name->empty())
         name = dataset_.TableLine;
     if (!name || name->empty())
@@ -95,9 +119,13 @@ void WriteBack::locate()
     table_ = *name;
 
     keys_.clear();
+    auto& fields = dataset_.fields_;
     for (const auto& key : keyNames(schema)) {
-        auto& fields = dataset_.fields_;
-        auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return sameName(f.name, key); });
+        // The exact name first: a table may hold both "ID" and "id".
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == key; });
+        if (it == fields.end())
+            it = std::find_if(fields.begin(), fields.end(),
+                              [&](const Field& f) { return text::equalsIgnoringAsciiCase(f.name, key); });
         if (it == fields.end())
             throw EODBCExpress("Identifier " + key + " not found in result set.");
         keys_.push_back(static_cast<std::size_t>(it - fields.begin()));
@@ -106,141 +134,182 @@ void WriteBack::locate()
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
     if (keys_.empty())
         throw EODBCExpress("Unable to determine primary columns:  set PrimaryCols property.");
+    dbmsName_ = dataset_.connection_.infoText(SQL_DBMS_NAME).value_or(std::string());
     located_ = true;
 }
 
-// The columns to set, asked of the driver at every written row. Columns of
-// a type the dataset does not know are left out: their values were never
-// read, so they keep what they hold.
-void WriteBack::askUpdatable(std::vector<std::size_t>& columns)
+// The changed columns the driver lets the run update, asked at every
+// written row; a column reported read-only keeps its value.
+std::vector<std::size_t> WriteBack::writableChangedColumns()
 {
     odbc::Statement& table = *dataset_.statement_;
-    columns.clear();
+    std::vector<std::size_t> columns;
     for (std::size_t i = 0; i < dataset_.fields_.size(); ++i) {
         const Field& f = dataset_.fields_[i];
-        SQLLEN updatable = SQL_ATTR_WRITE;
-        table.check(
-            odbc::api().ColAttribute(table.handle(), f.number, SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable));
-        if (updatable != SQL_ATTR_READONLY && f.type != FieldType::ftUnknown)
+        if (f.changed && table.columnNumber(f.number, SQL_DESC_UPDATABLE) != SQL_ATTR_READONLY)
             columns.push_back(i);
     }
+    return columns;
 }
 
-void WriteBack::prepare(const std::vector<std::size_t>& setColumns)
+std::string WriteBack::keyText() const
 {
-    std::string text = "UPDATE " + delimited(table_) + " SET ";
-    for (std::size_t n = 0; n < setColumns.size(); ++n)
-        text += (n ? ", " : "") + delimited(dataset_.fields_[setColumns[n]].name) + " = ?";
-    text += " WHERE ";
-    for (std::size_t n = 0; n < keys_.size(); ++n)
-        text += (n ? " AND " : "") + delimited(dataset_.fields_[keys_[n]].name) + " = ?";
-
-    update_.reset();
-    parameters_.clear();
-    update_ = std::make_unique<odbc::Statement>(dataset_.connection_);
-    update_->makeReadOnlyForwardOnly();
-    update_->prepare(text);
-    setColumns_ = setColumns;
-    // First one per SET column, then one per key column, as the question
-    // marks stand. The indicators' addresses stay put from here on.
-    parameters_.resize(setColumns_.size() + keys_.size());
-    for (std::size_t n = 0; n < parameters_.size(); ++n) {
-        const std::size_t i = n < setColumns_.size() ? setColumns_[n] : keys_[n - setColumns_.size()];
-        parameters_[n].field = i;
+    std::string out;
+    for (std::size_t i : keys_) {
+        const Field& f = dataset_.fields_[i];
+        out += (out.empty() ? "" : ", ") + f.name + "=" + shown(f);
     }
+    return out;
 }
 
-void WriteBack::write()
+// "No Data Found" as the window shows it, and where, for the runner.
+void WriteBack::noDataFound(const std::string& why) const
+{
+    std::vector<TErrorRec> records{{"", 0, kNoDataFound},
+                                   {"", 0, "Table \"" + table_ + "\", row " + keyText() + ": " + why + "."}};
+    throw EODBC(HandleKind::Statement, dataset_.connection_.ref(), SQL_NO_DATA, std::move(records));
+}
+
+void WriteBack::rowFailed(const std::string& what) const
+{
+    throw EODBCExpress("Table \"" + table_ + "\", row " + keyText() + ": " + what);
+}
+
+WriteResult WriteBack::write()
 {
     locate();
-    askUpdatable(updatable_);
-    if (!update_ || !update_->allocated() || updatable_ != setColumns_)
-        prepare(updatable_);
-    bindParameters();
-
-    SQLHSTMT h = update_->handle();
-    SQLRETURN rc = execute();
+    const std::vector<std::size_t> columns = writableChangedColumns();
+    if (columns.empty())
+        return WriteResult::Written; // nothing the driver lets the run write
+    auto& update = updates_[columns];
+    if (!update || !update->allocated())
+        update = std::make_unique<UpdateStatement>(dataset_.connection_, table_, dataset_.fields_, columns, keys_,
+                                                   dbmsName_, lockTimeoutSeconds_);
     SQLLEN rows = 0;
-    if (rc != SQL_NO_DATA)
-        update_->check(odbc::api().RowCount(h, &rows));
-    if (rc == SQL_NO_DATA || rows == 0)
-        odbc::check(SQL_NO_DATA, HandleKind::Statement, h, &dataset_.connection_);
+    try {
+        rows = update->execute(dataset_.fields_, dataset_.connection_.needLongDataLength());
+    } catch (const EODBC& e) {
+        if (!isLockWait(e))
+            throw;
+        // Ours first (what the window and the runner show), then the driver's.
+        std::vector<TErrorRec> records{{"", 0,
+                                        "Table \"" + table_ + "\", row " + keyText()
+                                            + ": another session holds the row locked; gave up after "
+                                            + std::to_string(lockTimeoutSeconds_)
+                                            + " s, nothing was written to it. The driver said: " + e.message()}};
+        records.insert(records.end(), e.records().begin(), e.records().end());
+        throw EODBC(e.kind(), dataset_.connection_.ref(), e.returnCode(), std::move(records));
+    }
+    if (rows == 0)
+        return WriteResult::Missed;
+    if (rows > 1)
+        undoOnMoreThanOneRow(*update, rows);
+    written_.add(keyBytes());
+    return WriteResult::Written;
 }
 
-// SET parameters carry the pending value where the column changed, else the
-// value as read; key parameters always carry the key as read, so that the
-// row is found even when its key text was converted.
-void WriteBack::bindParameters()
+// The key as read, as one byte string (NULL and value told apart).
+std::string WriteBack::keyBytes() const
 {
-    const bool atExecution = dataset_.connection_.needLongDataLength();
-    SQLHSTMT h = update_->handle();
-    for (std::size_t n = 0; n < parameters_.size(); ++n) {
-        Parameter& p = parameters_[n];
-        const Field& f = dataset_.fields_[p.field];
-        const bool fresh = n < setColumns_.size() && f.changed;
-        p.value = fresh ? &f.newValue : &f.value;
-        const bool isNull = !fresh && f.isNull;
-        p.atExecution = atExecution && isLong(f);
-        const auto length = static_cast<SQLLEN>(p.value->size());
-        p.indicator = isNull ? SQL_NULL_DATA : p.atExecution ? SQL_LEN_DATA_AT_EXEC(length) : length;
-
-        SQLSMALLINT sqlType = f.sqlType;
-        if (f.type == FieldType::ftMemo)
-            sqlType = f.wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
-        else if (f.type == FieldType::ftBlob)
-            sqlType = SQL_LONGVARBINARY;
-        else if (f.sqlType == SQL_GUID)
-            sqlType = SQL_VARCHAR; // the uuid's text; a driver may mangle it as SQL_GUID
-        // No driver may cut a value: the described size is at least its length.
-        SQLULEN size = f.size;
-        if (isText(f.type) || f.type == FieldType::ftBytes || f.type == FieldType::ftBlob) {
-            const SQLULEN units = f.wide ? p.value->size() / sizeof(SQLWCHAR) : p.value->size();
-            size = isLong(f) ? units : std::max(size, units);
-        }
-        size = std::max<SQLULEN>(size, 1);
-        // At execution time the buffer pointer is only a token: the parameter's number.
-        SQLPOINTER buffer = p.atExecution ? reinterpret_cast<SQLPOINTER>(n + 1) : const_cast<char*>(p.value->data());
-        // Bound again whenever the length changes too: SQLite's driver takes
-        // a binary value's length when it is bound, not at the execute.
-        if (p.bound && p.boundBuffer == buffer && p.boundType == sqlType && p.boundSize == size
-            && p.boundLength == length)
-            continue;
-        p.bound = false;
-        update_->check(odbc::api().BindParameter(h, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, f.cType, sqlType,
-                                                 size, f.digits, buffer, length, &p.indicator));
-        p.bound = true;
-        p.boundBuffer = buffer;
-        p.boundType = sqlType;
-        p.boundSize = size;
-        p.boundLength = length;
+    std::string out;
+    for (std::size_t i : keys_) {
+        const Field& f = dataset_.fields_[i];
+        out += f.isNull ? '\0' : '\1';
+        out += std::to_string(f.value.size()) + ':' + f.value;
     }
+    return out;
 }
 
-// Executes the update, sending long values in pieces when the driver wants
-// them at execution time.
-SQLRETURN WriteBack::execute()
+// The UPDATE changed more than one row: the key does not identify the row.
+// The same statement puts the values as read back on exactly the rows that
+// now hold the written ones (found by the key as written and the new
+// values), and the run stops.
+void WriteBack::undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows)
 {
-    SQLHSTMT h = update_->handle();
-    SQLRETURN rc = update_->execute();
-    while (rc == SQL_NEED_DATA) {
-        SQLPOINTER token = nullptr;
-        rc = odbc::api().ParamData(h, &token);
-        if (rc != SQL_NEED_DATA)
-            break;
-        const auto n = reinterpret_cast<std::size_t>(token);
-        if (n == 0 || n > parameters_.size())
-            throw EODBCExpress("The driver asked for an unknown parameter.");
-        const std::string& value = *parameters_[n - 1].value;
-        std::size_t sent = 0;
-        do {
-            const std::size_t piece = std::min(odbc::kPieceSize, value.size() - sent);
-            update_->check(odbc::api().PutData(h, const_cast<char*>(value.data() + sent), static_cast<SQLLEN>(piece)));
-            sent += piece;
-        } while (sent < value.size());
+    auto& fields = dataset_.fields_;
+    for (Field& f : fields)
+        if (f.changed)
+            f.value.swap(f.newValue);
+    SQLLEN undone = 0;
+    std::string failure;
+    try {
+        undone = update.execute(fields, dataset_.connection_.needLongDataLength());
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
-    if (rc == SQL_NO_DATA)
-        return rc;
-    return update_->check(rc);
+    for (Field& f : fields)
+        if (f.changed)
+            f.value.swap(f.newValue);
+    const std::string what = "the UPDATE changed " + std::to_string(rows)
+                             + " rows: more than one row answers to the key, so it does not identify the row. ";
+    if (undone == rows)
+        rowFailed(what + "Their values were put back; nothing stays written.");
+    rowFailed(what + "Putting their values back changed " + std::to_string(undone) + " rows"
+              + (failure.empty() ? std::string() : " (" + failure + ")") + "; check those rows.");
+}
+
+void WriteBack::reread()
+{
+    locate();
+    // A key that a row already written in this table had too: it cannot
+    // locate the row that was read (its text form, as the driver gives it,
+    // names another row as well).
+    if (written_.seen(keyBytes()))
+        rowFailed("the row cannot be located: the key as read also names a row the run already wrote in this "
+                  "table (its text form is not exact); nothing was written to it.");
+    auto& fields = dataset_.fields_;
+    if (!reread_ || !reread_->allocated()) {
+        std::string text = "SELECT * FROM " + text::delimited(table_) + " WHERE ";
+        for (std::size_t n = 0; n < keys_.size(); ++n)
+            text += (n ? " AND " : "") + text::delimited(fields[keys_[n]].name) + " = ?";
+        reread_ = std::make_unique<odbc::Statement>(dataset_.connection_);
+        reread_->makeReadOnlyForwardOnly();
+        reread_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds_, 0)));
+        reread_->prepare(text);
+    }
+    odbc::Statement& st = *reread_;
+    // The key as read, bound afresh: this path is rare.
+    rereadIndicators_.assign(keys_.size(), 0);
+    std::vector<std::string> keyValues;
+    keyValues.reserve(keys_.size());
+    for (std::size_t n = 0; n < keys_.size(); ++n) {
+        const Field& f = fields[keys_[n]];
+        keyValues.push_back(f.value);
+        const auto length = static_cast<SQLLEN>(f.value.size());
+        rereadIndicators_[n] = f.isNull ? SQL_NULL_DATA : length;
+        const SQLSMALLINT sqlType = f.sqlType == SQL_GUID ? SQL_VARCHAR : f.sqlType;
+        const SQLULEN size = std::max<SQLULEN>(std::max<SQLULEN>(f.size, f.value.size()), 1);
+        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), f.cType, sqlType, size, f.digits, keyValues.back().data(),
+                         length, &rereadIndicators_[n]);
+    }
+    st.closeCursor();
+    st.execute();
+    if (!st.fetch())
+        noDataFound("the row is gone (deleted since it was read)");
+    // What the run read, to tell a changed row from one the key cannot find.
+    std::vector<std::pair<bool, std::string>> before;
+    before.reserve(fields.size());
+    for (const Field& f : fields)
+        before.emplace_back(f.isNull, f.value);
+    for (Field& f : fields) {
+        f.changed = false;
+        f.newValue.clear();
+        if (f.type != FieldType::ftUnknown)
+            f.isNull = !odbc::readWhole(st, f.number, f.cType, f.value);
+    }
+    const bool another = st.fetch();
+    st.closeCursor();
+    if (another)
+        rowFailed("the key does not identify one row (read again by it, more than one row answers); nothing was "
+                  "written to it.");
+    bool same = true;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        same = same && before[i].first == fields[i].isNull && before[i].second == fields[i].value;
+    // Unchanged, yet the write found no row: a trigger cancelled it, or the
+    // key and values as read do not find the row that was read.
+    if (same)
+        noDataFound("the write changed no row although the row still holds what was read (a trigger cancelled "
+                    "the write, or the key as read does not locate it); nothing was written to it");
 }
 
 } // namespace cc::convert

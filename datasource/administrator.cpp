@@ -1,25 +1,11 @@
 #include "datasource/administrator.h"
 
-#include "odbc/api.h"
-#include "odbc/check.h"
 #include "odbc/environment.h"
-
-#include <algorithm>
-#include <array>
+#include "text/ascii.h"
 
 namespace cc::datasource {
 
 namespace {
-
-constexpr SQLSMALLINT kBufferSize = 256;
-using Buffer = std::array<SQLCHAR, kBufferSize>;
-
-// The buffer's text up to its first zero byte, at most the whole buffer.
-std::string text(const Buffer& buffer)
-{
-    const auto end = std::find(buffer.begin(), buffer.end(), SQLCHAR{0});
-    return std::string(buffer.begin(), end);
-}
 
 SQLUSMALLINT firstDirection(DataSourceType type)
 {
@@ -33,14 +19,6 @@ SQLUSMALLINT firstDirection(DataSourceType type)
 
 } // namespace
 
-std::string upperAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 const std::vector<std::string>& Administrator::dataSourceNames()
 {
     if (stale_)
@@ -52,9 +30,8 @@ std::string Administrator::driverDescription(const std::string& name)
 {
     if (stale_)
         enumerate();
-    const std::string wanted = upperAscii(name);
     for (std::size_t i = 0; i < names_.size(); ++i)
-        if (upperAscii(names_[i]) == wanted)
+        if (text::equalsIgnoringAsciiCase(names_[i], name))
             return descriptions_[i];
     return {};
 }
@@ -63,20 +40,12 @@ void Administrator::enumerate()
 {
     names_.clear();
     descriptions_.clear();
-    const SQLHENV env = odbc::environment();
-    SQLUSMALLINT direction = firstDirection(DataSourceType);
-    for (;;) {
-        Buffer name{}, description{};
-        SQLSMALLINT nameLength = 0, descriptionLength = 0;
-        const SQLRETURN rc = odbc::api().DataSources(env, direction, name.data(), kBufferSize, &nameLength,
-                                                     description.data(), kBufferSize, &descriptionLength);
-        // SQL_NO_DATA ends the list; an error ends it just as quietly,
-        // keeping what was read.
-        if (!odbc::succeeded(rc))
-            break;
-        names_.push_back(text(name));
-        descriptions_.push_back(text(description));
-        direction = SQL_FETCH_NEXT;
+    odbc::environment(); // the one failure that raises
+    // The end of the list, and an error, end it quietly, keeping what was read.
+    for (auto entry = odbc::dataSource(firstDirection(DataSourceType)); entry;
+         entry = odbc::dataSource(SQL_FETCH_NEXT)) {
+        names_.push_back(std::move(entry->name));
+        descriptions_.push_back(std::move(entry->description));
     }
     stale_ = false;
 }

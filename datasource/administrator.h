@@ -15,9 +15,6 @@ enum class DataSourceType {
     dsSystem,
 };
 
-// ASCII upper case: a to z only, every other byte stays.
-std::string upperAscii(std::string text);
-
 class Administrator {
 public:
     datasource::DataSourceType DataSourceType = datasource::DataSourceType::dsDefault;

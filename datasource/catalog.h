@@ -17,16 +17,11 @@ public:
     std::string TableOwner; // empty: any owner
     std::string TableName = "%";
 
-    struct TableRow {
-        std::string owner, name, type, remarks;
-    };
-
     // Marks the kept rows stale; no ODBC call.
     void refresh() noexcept { stale_ = true; }
     // The table names in the driver's order, reading the catalog again when
     // the rows are stale. Opens the connection when it is closed.
     const std::vector<std::string>& tableNames();
-    const std::vector<TableRow>& rows() const noexcept { return rows_; }
     // Closes and frees the catalog's statement; nothing when there is none.
     void release() noexcept { statement_.reset(); }
 
@@ -35,7 +30,6 @@ private:
 
     Connection& connection_;
     std::unique_ptr<odbc::Statement> statement_;
-    std::vector<TableRow> rows_;
     std::vector<std::string> names_;
     bool stale_ = true;
 };

@@ -9,10 +9,6 @@
 
 namespace cc {
 
-namespace datasource {
-class Connection;
-}
-
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
@@ -48,29 +44,6 @@ struct TErrorRec {
     std::string Message; // at most 255 characters
 
     bool operator==(const TErrorRec&) const = default;
-};
-
-enum class HandleKind { Environment, Connection, Statement };
-
-// A failed ODBC call: the object whose call failed, its return code and its
-// diagnostic records (never empty). The message is the first record's text.
-class EODBC : public EODBCExpress {
-public:
-    EODBC(HandleKind kind, datasource::Connection* connection, std::int16_t returnCode, std::vector<TErrorRec> records);
-
-    HandleKind kind() const noexcept { return kind_; }
-    // The connection the failed call belonged to; null for the environment.
-    datasource::Connection* connection() const noexcept { return connection_; }
-    std::int16_t returnCode() const noexcept { return returnCode_; }
-    const std::vector<TErrorRec>& records() const noexcept { return records_; }
-    // Whether any record reports a connection exception (SQLSTATE class 08).
-    bool connectionLost() const noexcept;
-
-private:
-    HandleKind kind_;
-    datasource::Connection* connection_;
-    std::int16_t returnCode_;
-    std::vector<TErrorRec> records_;
 };
 
 } // namespace cc

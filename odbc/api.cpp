@@ -1,5 +1,10 @@
 #include "odbc/api.h"
 
+#include "odbc/trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace cc::odbc {
 
 SQLRETURN Api::AllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output)
@@ -107,11 +112,31 @@ SQLRETURN Api::GetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT reco
 }
 
 namespace {
+
 Api realApi;
 Api* current = &realApi;
+
+// The trace file named by CODECONVERT_ODBC_TRACE, opened at the first call;
+// null when the variable is not set or the file cannot be opened.
+std::FILE* traceFile()
+{
+    static std::FILE* file = [] {
+        const char* name = std::getenv("CODECONVERT_ODBC_TRACE");
+        return name && *name ? std::fopen(name, "a") : nullptr;
+    }();
+    return file;
+}
+
 } // namespace
 
-Api& api() { return *current; }
+Api& api()
+{
+    if (std::FILE* file = traceFile()) {
+        static TracingApi tracing(&current, file);
+        return tracing;
+    }
+    return *current;
+}
 
 ScopedApi::ScopedApi(Api& replacement) : previous_(current) { current = &replacement; }
 ScopedApi::~ScopedApi() { current = previous_; }

@@ -71,14 +71,14 @@ std::vector<TErrorRec> diagnosticRecords(SQLRETURN rc, HandleKind kind, SQLHANDL
     }
 }
 
-SQLRETURN check(SQLRETURN rc, HandleKind kind, SQLHANDLE handle, datasource::Connection* connection)
+SQLRETURN check(SQLRETURN rc, HandleKind kind, SQLHANDLE handle, const ConnectionRef& connection)
 {
     if (succeeded(rc))
         return rc;
     throw EODBC(kind, connection, rc, diagnosticRecords(rc, kind, handle));
 }
 
-bool checkData(SQLRETURN rc, HandleKind kind, SQLHANDLE handle, datasource::Connection* connection)
+bool checkData(SQLRETURN rc, HandleKind kind, SQLHANDLE handle, const ConnectionRef& connection)
 {
     if (rc == SQL_NO_DATA)
         return false;

@@ -1,8 +1,14 @@
 #pragma once
 // The one place where an ODBC return code becomes success or an EODBC.
+// Three idioms, one per kind of call:
+// - a call that must succeed goes through check() and raises;
+// - a call that may fail (an optional attribute, a driver that lacks an
+//   answer) tests succeeded() and yields an optional value;
+// - what a driver lacks is asked once and its answer recorded by the caller
+//   (see Connection's answers).
 
-#include "errors/errors.h"
 #include "odbc/api.h"
+#include "odbc/error.h"
 
 #include <vector>
 
@@ -15,10 +21,10 @@ std::vector<TErrorRec> diagnosticRecords(SQLRETURN rc, HandleKind kind, SQLHANDL
 
 // Returns rc when it counts as success (warnings are not read), raises EODBC
 // with the handle's records otherwise.
-SQLRETURN check(SQLRETURN rc, HandleKind kind, SQLHANDLE handle, datasource::Connection* connection);
+SQLRETURN check(SQLRETURN rc, HandleKind kind, SQLHANDLE handle, const ConnectionRef& connection);
 
 // Like check, but SQL_NO_DATA is an expected answer (the end of a fetch).
 // Returns true for data, false for SQL_NO_DATA.
-bool checkData(SQLRETURN rc, HandleKind kind, SQLHANDLE handle, datasource::Connection* connection);
+bool checkData(SQLRETURN rc, HandleKind kind, SQLHANDLE handle, const ConnectionRef& connection);
 
 } // namespace cc::odbc

@@ -3,6 +3,8 @@
 #include "errors/errors.h"
 #include "odbc/check.h"
 
+#include <algorithm>
+
 namespace cc::odbc {
 
 namespace {
@@ -22,12 +24,13 @@ public:
         SQLHANDLE env = SQL_NULL_HANDLE;
         SQLRETURN rc = api().AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         if (!succeeded(rc))
-            throw EODBC(HandleKind::Environment, nullptr, rc, diagnosticRecords(rc, HandleKind::Environment, env));
+            throw EODBC(HandleKind::Environment, ConnectionRef(), rc,
+                        diagnosticRecords(rc, HandleKind::Environment, env));
         rc = api().SetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         if (!succeeded(rc)) {
             auto records = diagnosticRecords(rc, HandleKind::Environment, env);
             api().FreeHandle(SQL_HANDLE_ENV, env);
-            throw EODBC(HandleKind::Environment, nullptr, rc, std::move(records));
+            throw EODBC(HandleKind::Environment, ConnectionRef(), rc, std::move(records));
         }
         handle_ = env;
         return handle_;
@@ -43,6 +46,23 @@ SQLHENV environment()
 {
     static Environment env;
     return env.get();
+}
+
+std::optional<DataSourceEntry> dataSource(SQLUSMALLINT direction)
+{
+    constexpr SQLSMALLINT kBufferSize = 256;
+    SQLCHAR name[kBufferSize] = {}, description[kBufferSize] = {};
+    SQLSMALLINT nameLength = 0, descriptionLength = 0;
+    const SQLRETURN rc = api().DataSources(environment(), direction, name, kBufferSize, &nameLength, description,
+                                           kBufferSize, &descriptionLength);
+    if (!succeeded(rc))
+        return std::nullopt;
+    // Each text up to its first zero byte, at most the whole buffer.
+    auto text = [](const SQLCHAR* buffer) {
+        const auto* begin = reinterpret_cast<const char*>(buffer);
+        return std::string(begin, std::find(begin, begin + kBufferSize, '\0'));
+    };
+    return DataSourceEntry{text(name), text(description)};
 }
 
 } // namespace cc::odbc

@@ -1,22 +1,12 @@
 #include "odbc/read_value.h"
 
 #include "errors/errors.h"
+#include "odbc/c_types.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace cc::odbc {
-
-namespace {
-std::size_t terminatorSize(SQLSMALLINT cType)
-{
-    switch (cType) {
-    case SQL_C_CHAR: return 1;
-    case SQL_C_WCHAR: return sizeof(SQLWCHAR);
-    default: return 0;
-    }
-}
-} // namespace
 
 std::optional<std::string> readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::size_t piece)
 {

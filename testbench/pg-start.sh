@@ -36,21 +36,21 @@ else
 fi
 
 "$here/pg-stop.sh" "$state"
-rm -rf "$data" "$sock" "$log" "$state/port" "$state/pwuser.password"
+rm -rf "$data" "$sock" "$log" "$state/port" "$state/pwuser.password" "$state/server-dir"
 
-# The server account must be able to pass through every folder above STATE_DIR.
-# Grant only search (x) to others where it is missing, never read.
-# Walk from the top down so that only the folders that really block get changed.
-if ((EUID == 0)); then
-  d=
-  IFS=/ read -ra parts <<<"${state#/}"
-  for part in "${parts[@]}"; do
-    d=$d/$part
-    if ! runuser -u postgres -- test -x "$d"; then
-      echo "pg-start.sh: chmod o+x $d so the server account can reach $state" >&2
-      chmod o+x "$d"
-    fi
-  done
+# As root, the server account may not be able to reach STATE_DIR (under
+# /root, say). Rather than opening up the folders above it, the server's own
+# files go to a private folder of the server account under /tmp, named in
+# STATE_DIR/server-dir for pg-stop.sh; STATE_DIR keeps the port and the
+# credentials.
+if ((EUID == 0)) && ! runuser -u postgres -- test -x "$state"; then
+  server_dir=$(mktemp -d /tmp/codeconvert-pg.XXXXXX)
+  chown postgres:postgres "$server_dir"
+  chmod 700 "$server_dir"
+  echo "$server_dir" >"$state/server-dir"
+  data=$server_dir/data
+  sock=$server_dir/sock
+  log=$server_dir/server.log
 fi
 
 install -d -m 700 -o "${server_owner%:*}" -g "${server_owner#*:}" "$data" "$sock"

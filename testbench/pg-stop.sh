@@ -8,6 +8,10 @@ set -euo pipefail
 [[ -d $1 ]] || exit 0
 state=$(cd "$1" && pwd -P)
 data=$state/data
+# The server files of a run as root may live elsewhere (see pg-start.sh).
+if [[ -f $state/server-dir ]]; then
+  data=$(cat "$state/server-dir")/data
+fi
 pgbin=/usr/lib/postgresql/15/bin
 
 # A live postgres process: a pid file left by a crashed server may name a pid
@@ -40,3 +44,9 @@ if [[ $pid =~ ^[0-9]+$ ]] && server_alive "$pid"; then
   fi
 fi
 rm -f "$state/port"
+# The private server folder of a run as root goes with the server.
+if [[ -f $state/server-dir ]]; then
+  server_dir=$(cat "$state/server-dir")
+  [[ $server_dir == /tmp/codeconvert-pg.* ]] && rm -rf "$server_dir"
+  rm -f "$state/server-dir"
+fi

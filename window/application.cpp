@@ -2,7 +2,7 @@
 
 #include "errors/errors.h"
 #include "errors/fullstop.h"
-#include "errors/release.h"
+#include "odbc/connection.h"
 #include "window/cp1250_text.h"
 #include "window/message_boxes.h"
 
@@ -98,10 +98,10 @@ void Application::showHandlerError(std::exception_ptr error) noexcept
         // Abandoned on purpose: whatever had to be said has been said.
     } catch (const Exception& e) {
         showErrorBox(fromCp1250(withFullStop(e.message())));
-        releaseError(e);
+        odbc::releaseError(e);
     } catch (const std::exception& e) {
         showErrorBox(fromCp1250(withFullStop(e.what())));
-        releaseError(e);
+        odbc::releaseError(e);
     } catch (...) {
         showErrorBox(QString());
     }

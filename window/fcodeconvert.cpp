@@ -1,6 +1,7 @@
 #include "window/fcodeconvert.h"
 
-#include "errors/release.h"
+#include "odbc/connection.h"
+#include "text/ascii.h"
 #include "window/application.h"
 #include "window/cp1250_text.h"
 #include "window/data_source_box.h"
@@ -58,11 +59,11 @@ void TForm1::FormCreate()
         const std::size_t n = names.size();
         for (std::size_t i = 0; i < n; ++i) {
             const std::string name = names[i];
-            if (datasource::upperAscii(oeAdministrator.driverDescription(name)) == "SQL SERVER")
+            if (text::equalsIgnoringAsciiCase(oeAdministrator.driverDescription(name), "SQL Server"))
                 fDataSource->addSorted(fromCp1250(name));
         }
     } catch (const std::exception& error) {
-        releaseError(error);
+        odbc::releaseError(error);
     } catch (...) {
     }
 }

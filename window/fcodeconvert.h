@@ -38,8 +38,13 @@ public:
     void bKonecClick();       // "Konec"
 
     // The run's two steps of its own, carried out by the engine.
+    // The window's own two operations: one column of the current row, and
+    // one byte, through the map in force (FromChars/ToChars).
     void ConvertTableChar(const std::string& name) { engine_.ConvertTableChar(name); }
-    static unsigned char ConvertChar(unsigned char c) { return convert::ConvertChar(c); }
+    static unsigned char ConvertChar(unsigned char c)
+    {
+        return convert::CharMap(convert::FromChars, convert::ToChars)(c);
+    }
 
 protected:
     void changeEvent(QEvent* event) override;

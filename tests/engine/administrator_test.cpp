@@ -7,6 +7,7 @@
 #include "odbc/api.h"
 #include "odbc/check.h"
 #include "tests/support/odbc_files.h"
+#include "text/ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -94,10 +95,10 @@ void PrintTo(const Entry& e, std::ostream* os) { *os << "{" << e.name << ", " <<
 
 TEST(UpperAscii, OnlyTheLettersAToZChange)
 {
-    EXPECT_EQ(datasource::upperAscii("sql server"), "SQL SERVER");
-    EXPECT_EQ(datasource::upperAscii("Sql Server "), "SQL SERVER ");
+    EXPECT_EQ(cc::text::upperAscii("sql server"), "SQL SERVER");
+    EXPECT_EQ(cc::text::upperAscii("Sql Server "), "SQL SERVER ");
     // ` and { stand just before a and just after z; č (0xE8) is no ASCII letter.
-    EXPECT_EQ(datasource::upperAscii("`az{\xE8"), "`AZ{\xE8");
+    EXPECT_EQ(cc::text::upperAscii("`az{\xE8"), "`AZ{\xE8");
 }
 
 struct EnumerationCase {

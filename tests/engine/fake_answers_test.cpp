@@ -83,12 +83,17 @@ TEST_F(FakeAnswersTest, WideTextIsConvertedByCharacterAndKeepsWhatWindows1250Can
     odbc::ScopedApi seam(fake);
     connect();
     run({"wide"});
-    ASSERT_EQ(fake.parameters.size(), 3u); // id, w, and the key
-    EXPECT_EQ(fake.parameters[1].cType, SQL_C_WCHAR);
-    EXPECT_EQ(fake.parameters[1].sqlType, SQL_WVARCHAR);
+    ASSERT_EQ(fake.parameters.size(), 3u); // w, the key, and w as read
     const std::u16string written = u"\u0416\u010D\u0160 \u2605 x\t ";
-    EXPECT_EQ(fake.parameters[1].bytes,
-              std::string(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(char16_t)));
+    auto bytes = [](const std::u16string& s) {
+        return std::string(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char16_t));
+    };
+    for (std::size_t n : {0u, 2u}) {
+        EXPECT_EQ(fake.parameters[n].cType, SQL_C_WCHAR);
+        EXPECT_EQ(fake.parameters[n].sqlType, SQL_WVARCHAR);
+    }
+    EXPECT_EQ(fake.parameters[0].bytes, bytes(written));
+    EXPECT_EQ(fake.parameters[2].bytes, bytes(fake.value));
 }
 
 TEST_F(FakeAnswersTest, ALongValueOfUnknownLengthStopsTheRun)

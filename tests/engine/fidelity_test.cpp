@@ -63,11 +63,13 @@ TEST_F(FidelityTest, EveryStoredValueSurvivesTheRun)
     sql.insert("UPDATE fidelity SET longtxt = ? WHERE id = 3", {note});
 
     // Exact forms to compare: every column as read, and on each server the
-    // stored form itself (binary floats, SQLite's storage classes).
+    // stored form itself (binary floats; SQLite's storage classes, and its
+    // floats with all 17 digits, which its driver reads and writes with 15).
     const std::string exact = bench.pg() ? "SELECT *, float8send(dbl), float4send(rl) FROM fidelity ORDER BY id"
                                          : "SELECT *, typeof(num), typeof(big), typeof(dbl), typeof(rl), "
                                            "typeof(d), typeof(ts), typeof(flag), typeof(u), typeof(bin), "
-                                           "typeof(emptylong), typeof(fixed) FROM fidelity ORDER BY id";
+                                           "typeof(emptylong), typeof(fixed), quote(dbl), quote(rl) "
+                                           "FROM fidelity ORDER BY id";
     const auto before = sql.query(exact);
     ASSERT_EQ(before.size(), 4u);
 

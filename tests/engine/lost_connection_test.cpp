@@ -4,7 +4,7 @@
 // connects again at the next use. The connection is lost for real: its
 // PostgreSQL server process is ended from the second connection.
 
-#include "errors/release.h"
+#include "odbc/connection.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/connection_spy.h"
 
@@ -116,7 +116,7 @@ TEST_F(LostConnectionTest, AfterClass08TheConnectionIsShutDownAndTheNextRunConne
                 if (attempt == 1) {
                     EXPECT_EQ(written(), c.writtenBefore); // rows written before stay written
                 }
-                releaseError(error);
+                odbc::releaseError(error);
                 shutDown = connectionLost(error.records());
                 EXPECT_EQ(fresh.Database.connected(), !shutDown) << seen;
                 if (shutDown) {

@@ -227,6 +227,28 @@ TEST_F(RunTest, RowCountComesFromTheDriverOrFromACountStatement)
     EXPECT_EQ(spy.prepared, std::vector<std::string>{"SELECT * FROM \"counted\"\r\n"});
 }
 
+// A count text the driver refuses already at its prepare falls back to
+// counting the rows, as a refusal at the execute does.
+TEST_F(RunTest, ACountTextRefusedAtItsPrepareFallsBackToCountingTheRows)
+{
+    table("refused", "id int primary key, t varchar(10)");
+    for (int i = 1; i <= 4; ++i)
+        sql.exec("INSERT INTO refused VALUES (" + std::to_string(i) + ", '~')");
+    struct RefuseCount : SpyApi {
+        SQLRETURN Prepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) override
+        {
+            if (std::string(reinterpret_cast<char*>(text), 15) == "SELECT Count(*)")
+                return SpyApi::Prepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELEC nothing")), SQL_NTS);
+            return SpyApi::Prepare(stmt, text, length);
+        }
+    } spy;
+    odbc::ScopedApi seam(spy);
+    connect(bench.dsn);
+    run({"refused"});
+    EXPECT_EQ(observer.positions, (std::vector<long long>{0, 25, 50, 75, 100, 100}));
+    EXPECT_EQ(text("SELECT t FROM refused WHERE id = 4"), "\xE8");
+}
+
 TEST_F(RunTest, AColumnOfAnUnknownTypeIsLeftAloneAndTheRestConverted)
 {
     table("mixed", "id int primary key, a varchar(10), odd varchar(10), b varchar(10)");
@@ -241,7 +263,9 @@ TEST_F(RunTest, AColumnOfAnUnknownTypeIsLeftAloneAndTheRestConverted)
     run({"mixed"});
     EXPECT_EQ(sql.query("SELECT a, odd, b FROM mixed")[0],
               (Row{std::string("\x8A"), std::string("["), std::string("\x8A")}));
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"mixed\" SET \"id\" = ?, \"a\" = ?, \"b\" = ? WHERE \"id\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith(
+                  "UPDATE \"mixed\" SET \"a\" = ?, \"b\" = ? WHERE \"id\" = ? AND \"a\" = ? AND \"b\" = ?"),
+              1u);
 }
 
 TEST_F(RunTest, TheTableListShowsTablesButNotViews)

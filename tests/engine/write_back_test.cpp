@@ -50,6 +50,21 @@ TEST_F(WriteBackTest, ARowFoundByItsKeyAsReadGetsTheConvertedKey)
                                  std::string("plain")}}));
 }
 
+// Key columns are matched to result columns by their exact name first: of
+// "ID" and "id", the key "id" is "id".
+TEST_F(WriteBackTest, TheKeyColumnIsMatchedByItsExactNameFirst)
+{
+    if (!bench.pg())
+        GTEST_SKIP() << "SQLite's column names ignore case: a table cannot hold both ID and id";
+    table("twins", "\"ID\" int, id int primary key, t varchar(10)");
+    sql.exec("INSERT INTO twins VALUES (7, 1, '~')");
+    sql.exec("INSERT INTO twins VALUES (7, 2, 'plain')");
+    connect();
+    run({"twins"});
+    EXPECT_EQ(sql.query("SELECT id, t FROM twins ORDER BY id"),
+              (std::vector<Row>{{std::string("1"), std::string("\xE8")}, {std::string("2"), std::string("plain")}}));
+}
+
 TEST_F(WriteBackTest, UpdatesArePreparedOncePerTable)
 {
     table("one", "id int primary key, t varchar(10)");
@@ -62,8 +77,8 @@ TEST_F(WriteBackTest, UpdatesArePreparedOncePerTable)
     odbc::ScopedApi seam(spy);
     connect();
     run({"one", "two"});
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"one\" SET \"id\" = ?, \"t\" = ? WHERE \"id\" = ?"), 1u);
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"two\" SET \"id\" = ?, \"t\" = ? WHERE \"id\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"one\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"two\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
     EXPECT_EQ(text("SELECT COUNT(*) FROM one WHERE t = '@'") + text("SELECT COUNT(*) FROM two WHERE t = '@'"), "00");
 }
 
@@ -127,7 +142,7 @@ TEST_F(WriteBackTest, ARefusedUpdateFailsWithTheDriversMessageAndKeepsEarlierRow
 TEST_F(WriteBackTest, AColumnTheDriverCallsReadOnlyKeepsItsValue)
 {
     table("versioned", "id int primary key, t varchar(10), stamp varchar(10)");
-    sql.exec("INSERT INTO versioned VALUES (1, '@', 'v1')");
+    sql.exec("INSERT INTO versioned VALUES (1, '@', 'v[1')"); // the read-only column changes too
     SpyApi spy;
     spy.colAttribute = [](SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*,
                           SQLLEN* number) -> std::optional<SQLRETURN> {
@@ -140,8 +155,9 @@ TEST_F(WriteBackTest, AColumnTheDriverCallsReadOnlyKeepsItsValue)
     odbc::ScopedApi seam(spy);
     connect();
     run({"versioned"});
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"versioned\" SET \"id\" = ?, \"t\" = ? WHERE \"id\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"versioned\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
     EXPECT_EQ(text("SELECT t FROM versioned"), "\x8E");
+    EXPECT_EQ(text("SELECT stamp FROM versioned"), "v[1");
 }
 
 TEST_F(WriteBackTest, MissingTableNameOrKeyColumnFailWithTheirTexts)

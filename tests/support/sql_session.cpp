@@ -151,6 +151,20 @@ void SqlSession::insert(const std::string& sql, const Row& values, const std::ve
     ok(SQLExecute(st.h), SQL_HANDLE_STMT, st.h, sql);
 }
 
+void SqlSession::beginTransaction()
+{
+    ok(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
+       SQL_HANDLE_DBC, dbc_, "autocommit off");
+}
+
+void SqlSession::endTransaction(bool commit)
+{
+    ok(SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, dbc_,
+       commit ? "commit" : "rollback");
+    ok(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER),
+       SQL_HANDLE_DBC, dbc_, "autocommit on");
+}
+
 void dropTable(SqlSession& sql, const std::string& name)
 {
     std::string quoted = "\"";

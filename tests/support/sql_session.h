@@ -34,6 +34,10 @@ public:
     // Inserts one row with every value bound as a parameter (SQL_C_CHAR text
     // or, with binary = true for that column, bytes).
     void insert(const std::string& sql, const Row& values, const std::vector<bool>& binary = {});
+    // Statements from here on run in one transaction, until it is ended:
+    // committed or rolled back, and autocommit is on again.
+    void beginTransaction();
+    void endTransaction(bool commit);
 
     SQLHDBC handle() const { return dbc_; }
 

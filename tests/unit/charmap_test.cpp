@@ -56,7 +56,6 @@ TEST(CharMapDefaults, MapTheTenLettersAndPassEveryOtherByte)
                 want = p.to;
         SCOPED_TRACE(byteName(c));
         EXPECT_EQ(map(static_cast<unsigned char>(c)), want);
-        EXPECT_EQ(ConvertChar(static_cast<unsigned char>(c)), want);
         all += static_cast<char>(c);
         expected += static_cast<char>(want);
     }
@@ -140,8 +139,8 @@ TEST(BuildMap, PairsFollowPositionsInTheJoinedTextNotTheBoxes)
     const CharMap map = accepted(source, defaultTargetBoxes());
     EXPECT_EQ(map.convert(std::string_view("^[]\\~`{}|@")),
               bytes({0xC8, 0x8E, 0x8A, 0xC6, 0xD0, 0xE8, 0x9E, 0x9A, 0xE6, 0xF0}));
-    EXPECT_EQ(ConvertChar('['), 0x8E);
-    EXPECT_EQ(ConvertChar('@'), 0xF0);
+    EXPECT_EQ(map('['), 0x8E);
+    EXPECT_EQ(map('@'), 0xF0);
 
     // The same on the target side: targets slide one place left.
     Boxes target = defaultTargetBoxes();
@@ -150,8 +149,8 @@ TEST(BuildMap, PairsFollowPositionsInTheJoinedTextNotTheBoxes)
     const CharMap shifted = accepted(defaultSourceBoxes(), target);
     EXPECT_EQ(shifted.convert(std::string_view("^@[]\\~`{}|")),
               bytes({0x8E, 0x8A, 0xC6, 0xD0, 0xE8, 0x9E, 0x9A, 0xE6, 0xF0, 0xC8}));
-    EXPECT_EQ(ConvertChar('^'), 0x8E);
-    EXPECT_EQ(ConvertChar('|'), 0xC8);
+    EXPECT_EQ(shifted('^'), 0x8E);
+    EXPECT_EQ(shifted('|'), 0xC8);
 }
 
 TEST(CharMapPairs, FirstPositionOfARepeatedSourceWins)
@@ -160,9 +159,9 @@ TEST(CharMapPairs, FirstPositionOfARepeatedSourceWins)
     source[1] = "^"; // "^" at positions 0 and 1; "@" no longer mapped
     const CharMap map = accepted(source, defaultTargetBoxes());
     EXPECT_EQ(map('^'), 0xC8);
-    EXPECT_EQ(ConvertChar('^'), 0xC8);
+    EXPECT_EQ(map('^'), 0xC8);
     EXPECT_EQ(map('@'), '@');
-    EXPECT_EQ(ConvertChar('@'), '@');
+    EXPECT_EQ(map('@'), '@');
     EXPECT_EQ(map.convert(std::u16string_view(u"^@")), u"\u010C@");
 
     // The repeat at the end: still the first position.
@@ -170,7 +169,7 @@ TEST(CharMapPairs, FirstPositionOfARepeatedSourceWins)
     source[9] = "^";
     const CharMap last = accepted(source, defaultTargetBoxes());
     EXPECT_EQ(last('^'), 0xC8);
-    EXPECT_EQ(ConvertChar('^'), 0xC8);
+    EXPECT_EQ(last('^'), 0xC8);
     EXPECT_EQ(last.convert(std::u16string_view(u"^|")), u"\u010C|");
 }
 
@@ -181,8 +180,8 @@ TEST(CharMapPairs, SourceEqualToTargetChangesNothing)
     target[5] = "~";
     const CharMap map = accepted(defaultSourceBoxes(), target);
     EXPECT_EQ(map.convert(std::string_view("^~@")), "^~\x8E");
-    EXPECT_EQ(ConvertChar('^'), '^');
-    EXPECT_EQ(ConvertChar('~'), '~');
+    EXPECT_EQ(map('^'), '^');
+    EXPECT_EQ(map('~'), '~');
     EXPECT_EQ(map.convert(std::u16string_view(u"^~@")), u"^~\u017D");
 }
 
@@ -193,8 +192,8 @@ TEST(CharMapPairs, EveryByteIsMappedOnceFromTheValueAsRead)
     target[0] = "@";
     const CharMap map = accepted(defaultSourceBoxes(), target);
     EXPECT_EQ(map.convert(std::string_view("^@")), "@\x8E");
-    EXPECT_EQ(ConvertChar('^'), '@');
-    EXPECT_EQ(ConvertChar('@'), 0x8E);
+    EXPECT_EQ(map('^'), '@');
+    EXPECT_EQ(map('@'), 0x8E);
     EXPECT_EQ(map.convert(std::u16string_view(u"^@")), u"@\u017D");
 
     // The other order in the map: @ -> ^ (box 1), ^ -> Č (box 0).

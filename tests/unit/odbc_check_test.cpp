@@ -156,10 +156,10 @@ const SQLHANDLE kHandle = &dummy;
 
 // The EODBC check raises for rc; fails the test when it raises nothing.
 std::optional<EODBC> raised(SQLRETURN rc, HandleKind kind = HandleKind::Statement,
-                            cc::datasource::Connection* connection = nullptr)
+                            cc::odbc::Connection* connection = nullptr)
 {
     try {
-        cc::odbc::check(rc, kind, kHandle, connection);
+        cc::odbc::check(rc, kind, kHandle, connection ? connection->ref() : cc::odbc::ConnectionRef());
     } catch (const EODBC& e) {
         return e;
     }
@@ -174,8 +174,8 @@ TEST(OdbcCheck, SuccessAndWarningRaiseNothingAndReadNoDiagnostics)
         FakeOdbc fake;
         fake.records = {{"01004", 1, "String data, right truncated"}};
         cc::odbc::ScopedApi scope(fake);
-        EXPECT_EQ(cc::odbc::check(rc, HandleKind::Statement, kHandle, nullptr), rc);
-        EXPECT_TRUE(cc::odbc::checkData(rc, HandleKind::Statement, kHandle, nullptr));
+        EXPECT_EQ(cc::odbc::check(rc, HandleKind::Statement, kHandle, {}), rc);
+        EXPECT_TRUE(cc::odbc::checkData(rc, HandleKind::Statement, kHandle, {}));
         EXPECT_EQ(fake.diagCalls, 0);
     }
 }
@@ -184,11 +184,11 @@ TEST(OdbcCheck, CheckDataTakesNoDataAsTheEndOfTheRows)
 {
     FakeOdbc fake;
     cc::odbc::ScopedApi scope(fake);
-    EXPECT_FALSE(cc::odbc::checkData(SQL_NO_DATA, HandleKind::Statement, kHandle, nullptr));
+    EXPECT_FALSE(cc::odbc::checkData(SQL_NO_DATA, HandleKind::Statement, kHandle, {}));
     EXPECT_EQ(fake.diagCalls, 0);
     fake.records = {{"HY000", 7, "General error"}};
     try {
-        cc::odbc::checkData(SQL_ERROR, HandleKind::Statement, kHandle, nullptr);
+        cc::odbc::checkData(SQL_ERROR, HandleKind::Statement, kHandle, {});
         ADD_FAILURE() << "no EODBC for SQL_ERROR";
     } catch (const EODBC& e) {
         EXPECT_EQ(e.records(), fake.records);
@@ -333,7 +333,7 @@ TEST(OdbcCheck, ConnectionLostWhenAnyStateIsOfClass08)
         std::vector<TErrorRec> records;
         for (const auto& s : c.states)
             records.push_back({s, 1, "text"});
-        const EODBC e(HandleKind::Connection, nullptr, SQL_ERROR, records);
+        const EODBC e(HandleKind::Connection, {}, SQL_ERROR, records);
         EXPECT_EQ(e.connectionLost(), c.lost);
     }
 }

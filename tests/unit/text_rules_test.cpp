@@ -1,7 +1,8 @@
 // The small text rules (trailing blanks, delimited names, the count
 // statement) and the progress bar's position.
 #include "convert/progress.h"
-#include "convert/text_rules.h"
+#include "convert/count_text.h"
+#include "text/ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace cc::convert;
+using namespace cc::text;
 using namespace std::string_literals;
 
 TEST(TrimTrailing, RemovesCodesUpToBlankAtTheEndOnly)

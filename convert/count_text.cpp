@@ -1,35 +1,8 @@
-#include "convert/text_rules.h"
+#include "convert/count_text.h"
+
+#include "text/ascii.h"
 
 namespace cc::convert {
-
-std::size_t trimmedLength(std::string_view text)
-{
-    std::size_t n = text.size();
-    while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= 32)
-        --n;
-    return n;
-}
-
-std::string trimTrailing(std::string_view text) { return std::string(text.substr(0, trimmedLength(text))); }
-
-std::u16string trimTrailing(std::u16string_view text)
-{
-    std::size_t n = text.size();
-    while (n > 0 && text[n - 1] <= 32)
-        --n;
-    return std::u16string(text.substr(0, n));
-}
-
-std::string delimited(std::string_view name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
 
 std::string countText(std::string_view statementText)
 {
@@ -54,8 +27,8 @@ std::string countText(std::string_view statementText)
         }
         if (quoted || c == ',' || c == '(' || c == ')')
             c = ' ';
-        else if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        else
+            c = text::upperAscii(c);
     }
     const auto from = upper.find(" FROM ");
     if (from == std::string::npos)

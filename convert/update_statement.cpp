@@ -1,0 +1,146 @@
+#include "convert/update_statement.h"
+
+#include "errors/errors.h"
+#include "odbc/connection.h"
+#include "odbc/read_value.h"
+#include "text/ascii.h"
+
+#include <algorithm>
+
+namespace cc::convert {
+
+namespace {
+
+bool isLong(const Field& f) { return f.type == FieldType::ftMemo || f.type == FieldType::ftBlob; }
+
+std::string guarded(const Field& f, GuardForm form)
+{
+    const std::string name = text::delimited(f.name);
+    switch (form) {
+    case GuardForm::CastToVarchar: return "CAST(" + name + " AS VARCHAR(MAX)) = ?";
+    case GuardForm::CastToNvarchar: return "CAST(" + name + " AS NVARCHAR(MAX)) = ?";
+    case GuardForm::Equals: break;
+    }
+    return name + " = ?";
+}
+
+} // namespace
+
+GuardForm guardForm(const Field& field, const std::string& dbmsName)
+{
+    if (dbmsName != "Microsoft SQL Server")
+        return GuardForm::Equals;
+    const std::string type = text::upperAscii(field.typeName);
+    if (type == "TEXT")
+        return GuardForm::CastToVarchar;
+    if (type == "NTEXT")
+        return GuardForm::CastToNvarchar;
+    return GuardForm::Equals;
+}
+
+UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string& table,
+                                 const std::vector<Field>& fields, const std::vector<std::size_t>& setColumns,
+                                 const std::vector<std::size_t>& keys, const std::string& dbmsName,
+                                 int lockTimeoutSeconds)
+    : statement_(connection)
+{
+    text_ = "UPDATE " + text::delimited(table) + " SET ";
+    for (std::size_t n = 0; n < setColumns.size(); ++n) {
+        text_ += (n ? ", " : "") + text::delimited(fields[setColumns[n]].name) + " = ?";
+        parameters_.push_back(Parameter{setColumns[n], true});
+    }
+    text_ += " WHERE ";
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        text_ += (n ? " AND " : "") + text::delimited(fields[keys[n]].name) + " = ?";
+        parameters_.push_back(Parameter{keys[n], false});
+    }
+    for (std::size_t i : setColumns) {
+        if (std::find(keys.begin(), keys.end(), i) != keys.end())
+            continue; // a key's condition is its guard
+        text_ += " AND " + guarded(fields[i], guardForm(fields[i], dbmsName));
+        parameters_.push_back(Parameter{i, false});
+    }
+    statement_.makeReadOnlyForwardOnly();
+    // Another session's row lock is waited for this long at most.
+    statement_.setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds, 0)));
+    statement_.prepare(text_);
+}
+
+SQLLEN UpdateStatement::execute(const std::vector<Field>& fields, bool longDataAtExecution)
+{
+    bind(fields, longDataAtExecution);
+    if (!run())
+        return 0;
+    return statement_.rowCount();
+}
+
+void UpdateStatement::bind(const std::vector<Field>& fields, bool longDataAtExecution)
+{
+    for (std::size_t n = 0; n < parameters_.size(); ++n) {
+        Parameter& p = parameters_[n];
+        const Field& f = fields[p.field];
+        p.value = p.fresh ? &f.newValue : &f.value;
+        const bool isNull = !p.fresh && f.isNull;
+        p.atExecution = longDataAtExecution && isLong(f);
+        const auto length = static_cast<SQLLEN>(p.value->size());
+        p.indicator = isNull ? SQL_NULL_DATA : p.atExecution ? SQL_LEN_DATA_AT_EXEC(length) : length;
+
+        SQLSMALLINT sqlType = f.sqlType;
+        if (f.type == FieldType::ftMemo)
+            sqlType = f.wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
+        else if (f.type == FieldType::ftBlob)
+            sqlType = SQL_LONGVARBINARY;
+        else if (f.sqlType == SQL_GUID)
+            sqlType = SQL_VARCHAR; // the uuid's text; a driver may mangle it as SQL_GUID
+        // No driver may cut a value: the described size is at least its length.
+        SQLULEN size = f.size;
+        if (isText(f.type) || f.type == FieldType::ftBytes || f.type == FieldType::ftBlob) {
+            const SQLULEN units = f.wide ? p.value->size() / sizeof(SQLWCHAR) : p.value->size();
+            size = isLong(f) ? units : std::max(size, units);
+        }
+        size = std::max<SQLULEN>(size, 1);
+        const void* buffer = p.atExecution ? nullptr : p.value->data();
+        // Bound again whenever the length changes too: SQLite's driver takes
+        // a binary value's length when it is bound, not at the execute.
+        if (p.bound && p.boundBuffer == buffer && p.boundType == sqlType && p.boundSize == size
+            && p.boundLength == length)
+            continue;
+        p.bound = false;
+        const auto number = static_cast<SQLUSMALLINT>(n + 1);
+        if (p.atExecution)
+            statement_.bindParameterAtExecution(number, f.cType, sqlType, size, f.digits, length, &p.indicator);
+        else
+            statement_.bindParameter(number, f.cType, sqlType, size, f.digits, buffer, length, &p.indicator);
+        p.bound = true;
+        p.boundBuffer = buffer;
+        p.boundType = sqlType;
+        p.boundSize = size;
+        p.boundLength = length;
+    }
+}
+
+// Executes, sending long values in pieces when the driver wants them at
+// execution time. False when the driver answered that no row matched.
+bool UpdateStatement::run()
+{
+    odbc::Executed result = statement_.execute();
+    while (result == odbc::Executed::NeedData) {
+        const auto request = statement_.nextParameter();
+        result = request.executed;
+        if (result != odbc::Executed::NeedData)
+            break;
+        const std::size_t n = request.parameter;
+        if (n == 0 || n > parameters_.size())
+            throw EODBCExpress("The driver asked for an unknown parameter.");
+        const std::string& value = *parameters_[n - 1].value;
+        std::size_t sent = 0;
+        do {
+            const std::size_t piece = std::min(odbc::kPieceSize, value.size() - sent);
+            statement_.putData(value.data() + sent, piece);
+            sent += piece;
+        } while (sent < value.size());
+    }
+    return result != odbc::Executed::NoData;
+}
+
+} // namespace cc::convert

@@ -1,0 +1,71 @@
+#pragma once
+// One prepared UPDATE of a table for one set of changed columns: it sets
+// only those columns, finds the row by its key as read, and writes only
+// over what was read:
+//   UPDATE "t" SET "a" = ?, "b" = ? WHERE "k" = ? AND "a" = ? AND "b" = ?
+// A key column that changed is set like any other; its guard is its key
+// condition.
+
+#include "convert/field.h"
+#include "odbc/statement.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cc::odbc {
+class Connection;
+}
+
+namespace cc::convert {
+
+// How a guard compares a column with its value as read.
+enum class GuardForm {
+    Equals,         // "col" = ?
+    CastToVarchar,  // CAST("col" AS VARCHAR(MAX)) = ?   (SQL Server text)
+    CastToNvarchar, // CAST("col" AS NVARCHAR(MAX)) = ?  (SQL Server ntext)
+};
+// SQL Server's old text and ntext types cannot be compared with "=": they
+// are compared through a cast. Every other type, and every other DBMS,
+// compares the column itself.
+GuardForm guardForm(const Field& field, const std::string& dbmsName);
+
+class UpdateStatement {
+public:
+    // Prepares the text for these columns (indexes into fields).
+    UpdateStatement(odbc::Connection& connection, const std::string& table, const std::vector<Field>& fields,
+                    const std::vector<std::size_t>& setColumns, const std::vector<std::size_t>& keys,
+                    const std::string& dbmsName, int lockTimeoutSeconds);
+
+    const std::string& text() const noexcept { return text_; }
+    bool allocated() const noexcept { return statement_.allocated(); }
+
+    // Binds the row's values (changed columns get their new value; keys and
+    // guards the value as read), executes, and returns the rows it changed:
+    // 0 when no row holds the key and the values as read.
+    SQLLEN execute(const std::vector<Field>& fields, bool longDataAtExecution);
+
+private:
+    struct Parameter {
+        std::size_t field = 0;
+        bool fresh = false; // the changed value rather than the value as read
+        const std::string* value = nullptr;
+        SQLLEN indicator = 0;
+        bool atExecution = false;
+        // What the driver was last told: bound again only when it changes.
+        bool bound = false;
+        const void* boundBuffer = nullptr;
+        SQLSMALLINT boundType = 0;
+        SQLULEN boundSize = 0;
+        SQLLEN boundLength = 0;
+    };
+
+    void bind(const std::vector<Field>& fields, bool longDataAtExecution);
+    bool run();
+
+    odbc::Statement statement_;
+    std::string text_;
+    std::vector<Parameter> parameters_; // one per question mark
+};
+
+} // namespace cc::convert
