@@ -1,5 +1,6 @@
 #include "convert/converter.h"
 
+#include "convert/messages.h"
 #include "convert/progress.h"
 #include "convert/text_rules.h"
 #include "errors/errors.h"
@@ -48,7 +49,7 @@ void Converter::Button1Click(const Boxes& source, const Boxes& target, const std
                              RunObserver& observer)
 {
     if (!buildMap(source, target)) {
-        observer.message("Napaka v nastavitvi konverzije !");
+        observer.message(kMapRejected);
         throw EAbort();
     }
     useMap(FromChars, ToChars);
@@ -57,8 +58,7 @@ void Converter::Button1Click(const Boxes& source, const Boxes& target, const std
     for (const auto& line : tableLines)
         convertTable(line, observer);
     observer.progress(100);
-    observer.status("Popravljanje zaklju\xE8"
-                    "eno");
+    observer.status(kRunCompleted);
 }
 
 void Converter::useMap(const std::string& from, const std::string& to) { map_ = std::make_unique<CharMap>(from, to); }
