@@ -100,6 +100,17 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     tbTable.close();
 }
 
+std::vector<Field> Converter::describeTable(const std::string& line)
+{
+    tbTable.close();
+    tbTable.setSql("SELECT * FROM " + delimited(line) + " WHERE 1 = 0");
+    tbTable.TableLine = line;
+    tbTable.open();
+    std::vector<Field> columns = tbTable.fields();
+    tbTable.close();
+    return columns;
+}
+
 void Converter::ConvertTableChar(const std::string& name) { ConvertTableChar(tbTable.fieldByName(name)); }
 
 void Converter::ConvertTableChar(Field& field)

@@ -51,6 +51,8 @@ public:
         bool dryRun = false;
         // Columns never converted: excluded(table line, column name).
         std::function<bool(const std::string&, const std::string&)> excluded;
+        // How long a row's UPDATE waits for another session's lock.
+        int lockTimeoutSeconds = 30;
     };
     RunOptions Options;
 
@@ -58,6 +60,10 @@ public:
     // in force, and one table of the run.
     void useMap(const std::string& from, const std::string& to);
     void convertTable(const std::string& line, RunObserver& observer);
+
+    // The columns of a table as its statement describes them, without
+    // reading a row (a front end checks its column options with them).
+    std::vector<Field> describeTable(const std::string& line);
 
 private:
     void changed(const std::string& column, const std::string& before, const std::string& after);
