@@ -156,6 +156,12 @@ void TableDataset::describe()
             name.resize(static_cast<std::size_t>(nameLength) + 1);
         }
         f.name.assign(reinterpret_cast<const char*>(name.data()), static_cast<std::size_t>(nameLength));
+        // A type name longer than the buffer is cut; no name known here is.
+        SQLCHAR typeName[128] = {};
+        SQLSMALLINT typeNameLength = 0;
+        if (odbc::succeeded(odbc::api().ColAttribute(st.handle(), n, SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
+                                                     &typeNameLength, nullptr)))
+            f.typeName = reinterpret_cast<const char*>(typeName);
         f.type = fieldTypeOf(f.sqlType);
         f.wide = f.sqlType == SQL_WCHAR || f.sqlType == SQL_WVARCHAR || f.sqlType == SQL_WLONGVARCHAR;
         switch (f.type) {
