@@ -1,17 +1,12 @@
 #include "cli/data_sources.h"
 
 #include "datasource/administrator.h"
+#include "datasource/offered_sources.h"
 #include "errors/release.h"
 
 #include <algorithm>
 
 namespace cc::cli {
-
-namespace {
-
-using datasource::upperAscii;
-
-} // namespace
 
 std::vector<DataSourceEntry> allDataSources()
 {
@@ -28,22 +23,25 @@ std::vector<DataSourceEntry> allDataSources()
     return entries;
 }
 
-std::vector<std::string> offeredDataSources(const std::vector<DataSourceEntry>& entries)
+std::vector<std::string> offeredDataSources()
 {
-    auto descriptionOf = [&](const std::string& name) {
-        const std::string wanted = upperAscii(name);
-        for (const auto& e : entries)
-            if (upperAscii(e.name) == wanted)
-                return e.driver;
-        return std::string();
-    };
     std::vector<std::string> names;
-    for (const auto& e : entries)
-        if (upperAscii(descriptionOf(e.name)) == "SQL SERVER")
-            names.push_back(e.name);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return upperAscii(a) < upperAscii(b); });
+    datasource::Administrator administrator;
+    try {
+        administrator.refresh();
+        names = datasource::offeredDataSources(administrator);
+    } catch (const std::exception& e) {
+        releaseError(e);
+    }
+    sortNames(names);
     return names;
+}
+
+void sortNames(std::vector<std::string>& names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return datasource::upperAscii(a) < datasource::upperAscii(b);
+    });
 }
 
 } // namespace cc::cli
