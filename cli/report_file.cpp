@@ -5,6 +5,7 @@
 #include "cli/system_text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include <shellapi.h>
 #include <windows.h>
+
+// After windows.h, which it needs.
+#include <shellapi.h>
 #endif
 
 namespace cc::cli {
