@@ -18,10 +18,27 @@ TEST(CliCommand, HelpListsEveryOptionAndTheExitCodes)
     const auto r = runCli({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option :
-         {"--dsn", "--user", "--password-file", "CODECONVERT_PASSWORD", "--table ", "--tables-file", "--exclude TABLE ",
-          "--exclude TABLE.COLUMN", "--from", "--to", "--dry-run", "--report", "--list-sources", "--all-drivers",
-          "--list-tables", "--help", "0  done", "1  the run failed", "2  usage error"})
+    for (const char* option : {"--dsn",
+                               "--user",
+                               "--password-file",
+                               "CODECONVERT_PASSWORD",
+                               "--table ",
+                               "--tables-file",
+                               "--exclude TABLE ",
+                               "--exclude TABLE.COLUMN",
+                               "--include TABLE.COLUMN",
+                               "--lock-timeout SECONDS",
+                               "--from",
+                               "--to",
+                               "--dry-run",
+                               "--report",
+                               "--list-sources",
+                               "--all-drivers",
+                               "--list-tables",
+                               "--help",
+                               "0  done",
+                               "1  the run failed",
+                               "2  usage error"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
