@@ -264,6 +264,15 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
     EXPECT_EQ(name.at("examples").at(2).at("after").get<std::string>(), "\xC4\x90uro Kne\xC5\xBE"
                                                                         "evi\xC4\x87");
 
+    // The 40 KB note shows as an excerpt around its change, never whole.
+    const auto& notes = columnIn(tableIn(dryReport, this->name("partners")), "note").at("examples");
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes.at(2).at("after"), "\xE2\x80\xA6" + std::string(56, 'x')
+                                           + "\xC4\x8D"
+                                             "end");
+    EXPECT_LT(readFile(dir.file("dry.json")).size(), 10000u);
+    EXPECT_LT(dry.out.size(), 10000u);
+
     for (const auto& text :
          {dry.out, dry.err, run.out, run.err, readFile(dir.file("dry.json")), readFile(dir.file("run.json"))})
         EXPECT_EQ(text.find("tajno"), std::string::npos) << "the password showed";
