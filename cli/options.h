@@ -29,7 +29,7 @@ struct Options {
     std::optional<std::string> from, to;
     std::optional<std::string> reportFile;
     bool dryRun = false;
-    int lockTimeoutSeconds = 30;
+    int lockTimeoutSeconds = 30; // --lock-timeout: a row's write waits this long for a lock
     bool allDrivers = false;
 };
 

@@ -31,7 +31,8 @@ std::string_view::size_type endingAt(std::string_view text, std::string_view end
 //
 // SQLite ODBC reports the declared type as written ("json", "XML", "int[]").
 //
-// SQL Server's drivers report xml columns as "xml".
+// SQL Server's drivers name xml columns "xml" (as their documentation
+// says; no SQL Server was at hand to measure).
 constexpr std::array<std::string_view, 8> kNames = {
     "unknown",                         // psqlODBC: a type it has no name for
     "json",     "jsonb",   "jsonpath", // PostgreSQL; SQLite as declared
