@@ -1,18 +1,13 @@
 #include "cli/data_sources.h"
 
 #include "datasource/administrator.h"
-#include "text/ascii.h"
+#include "datasource/offered_sources.h"
 #include "odbc/connection.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 
 namespace cc::cli {
-
-namespace {
-
-using text::upperAscii;
-
-} // namespace
 
 std::vector<DataSourceEntry> allDataSources()
 {
@@ -29,22 +24,25 @@ std::vector<DataSourceEntry> allDataSources()
     return entries;
 }
 
-std::vector<std::string> offeredDataSources(const std::vector<DataSourceEntry>& entries)
+std::vector<std::string> offeredDataSources()
 {
-    auto descriptionOf = [&](const std::string& name) {
-        const std::string wanted = upperAscii(name);
-        for (const auto& e : entries)
-            if (upperAscii(e.name) == wanted)
-                return e.driver;
-        return std::string();
-    };
     std::vector<std::string> names;
-    for (const auto& e : entries)
-        if (upperAscii(descriptionOf(e.name)) == "SQL SERVER")
-            names.push_back(e.name);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return upperAscii(a) < upperAscii(b); });
+    datasource::Administrator administrator;
+    try {
+        administrator.refresh();
+        names = datasource::offeredDataSources(administrator);
+    } catch (const std::exception& e) {
+        odbc::releaseError(e);
+    }
+    sortNames(names);
     return names;
+}
+
+void sortNames(std::vector<std::string>& names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return text::upperAscii(a) < text::upperAscii(b);
+    });
 }
 
 } // namespace cc::cli

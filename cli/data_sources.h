@@ -1,6 +1,7 @@
 #pragma once
-// The machine's ODBC data sources, as the window's data source box gets them
-// (through the same administrator).
+// The machine's ODBC data sources for --list-sources, through the same
+// administrator and the same rule of what is offered as the window's data
+// source box.
 
 #include <string>
 #include <vector>
@@ -19,10 +20,14 @@ struct DataSourceEntry {
 // environment that cannot be set up gives no entries.
 std::vector<DataSourceEntry> allDataSources();
 
-// The names the window offers: each entry judged by the driver description
-// of the first entry of the same name (ASCII letter case ignored), kept when
-// that description in ASCII upper case is exactly "SQL SERVER"; sorted as
-// the box sorts, ignoring ASCII letter case. A name listed twice stays twice.
-std::vector<std::string> offeredDataSources(const std::vector<DataSourceEntry>& entries);
+// The names the window offers (datasource::offeredDataSources), sorted by
+// their bytes with ASCII letter case ignored; equal names keep the driver
+// manager's order, and a name listed twice stays twice. (The window's box
+// sorts by Slovenian rules instead, so names with letters outside ASCII may
+// stand elsewhere there.)
+std::vector<std::string> offeredDataSources();
+
+// The sort of offeredDataSources.
+void sortNames(std::vector<std::string>& names);
 
 } // namespace cc::cli

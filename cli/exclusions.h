@@ -1,5 +1,8 @@
 #pragma once
-// --exclude: whole tables and single columns kept out of a run.
+// --exclude: whole tables and single columns kept out of a run; --include:
+// structured columns converted all the same.
+
+#include "convert/field.h"
 
 #include <set>
 #include <string>
@@ -28,5 +31,23 @@ Exclusions resolveExclusions(const std::vector<std::string>& values, const std::
 
 // UsageError unless every excluded column of the table is one of its columns.
 void checkColumns(const Exclusions& exclusions, const std::string& table, const std::vector<std::string>& columns);
+
+struct Inclusions {
+    std::set<std::pair<std::string, std::string>> columns; // (table line, column name)
+
+    bool column(const std::string& line, const std::string& name) const { return columns.count({line, name}) != 0; }
+    std::vector<std::string> columnsOf(const std::string& line) const;
+};
+
+// Resolves the --include values as --exclude resolves TABLE.COLUMN; a value
+// that names a whole table, no table of the run, an excluded table or an
+// excluded column raises UsageError.
+Inclusions resolveInclusions(const std::vector<std::string>& values, const std::vector<std::string>& tables,
+                             const Exclusions& exclusions);
+
+// UsageError unless every included column of the table is one of its
+// columns and of a structured type (convert/structured_types.h).
+void checkInclusions(const Inclusions& inclusions, const std::string& table,
+                     const std::vector<convert::Field>& columns);
 
 } // namespace cc::cli

@@ -2,8 +2,11 @@
 
 #include "text/cp1250.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
-#include <set>
+#include <charconv>
+#include <map>
 
 namespace cc::cli {
 
@@ -17,6 +20,25 @@ std::string windows1250(const std::string& option, const std::string& utf8)
     return converted.bytes;
 }
 
+// Options that take a value, and flags. Each takes exactly one value per
+// use (never a second word, never a list in brackets); whether it may be
+// given more than once is checked after parsing.
+constexpr const char* kValueOptions[]
+    = {"--dsn",  "--user", "--password-file", "--table",       "--tables-file", "--exclude", "--include",
+       "--from", "--to",   "--report",        "--lock-timeout"};
+constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
+constexpr const char* kFlags[] = {"--dry-run", "--list-sources", "--all-drivers", "--list-tables"};
+
+int lockTimeout(const std::string& text)
+{
+    int seconds = -1;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    if (text.empty() || error != std::errc() || stop != end || seconds < 0 || text.front() == '+')
+        throw UsageError("--lock-timeout needs a whole number of seconds, 0 or more (not \"" + text + "\")");
+    return seconds;
+}
+
 } // namespace
 
 const char* usageText()
@@ -24,7 +46,8 @@ const char* usageText()
     return "Usage:\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE]\n"
            "                  [--table NAME... | --tables-file FILE] [--exclude TABLE[.COLUMN]]...\n"
-           "                  [--from CHARS --to CHARS] [--dry-run] [--report FILE]\n"
+           "                  [--include TABLE.COLUMN]... [--from CHARS --to CHARS]\n"
+           "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
            "  codeconvert-cli --help\n"
@@ -58,20 +81,31 @@ const char* usageText()
            "                          table and the rest is the column. An exclusion that\n"
            "                          matches no table or column stops before anything is\n"
            "                          converted.\n"
+           "  --include TABLE.COLUMN  convert this column although its type is structured\n"
+           "                          (arrays, ranges, json, jsonb, xml, and the types\n"
+           "                          PostgreSQL's driver calls \"unknown\"): such columns\n"
+           "                          are left out and listed as skipped otherwise, since\n"
+           "                          the characters the map changes are part of their\n"
+           "                          syntax (repeatable; names as for --exclude)\n"
            "\n"
            "Conversion:\n"
            "  --from CHARS            the ten source characters (default: ^@[]\\~`{}|)\n"
            "  --to CHARS              the ten target characters (default: ČŽŠĆĐčžšćđ)\n"
+           "  --lock-timeout SECONDS  how long a row's write waits for a row that another\n"
+           "                          session holds locked (default: 30)\n"
            "  --dry-run               read every table as a run does and write nothing;\n"
            "                          show per table and text column the rows read, the\n"
            "                          rows and values that would change and up to three\n"
            "                          examples; a table that could not be written (no key)\n"
            "                          is reported and the preview goes on\n"
            "  --report FILE           write a JSON summary of the run or dry run to FILE,\n"
-           "                          also when the run fails\n"
+           "                          also when the run fails; it replaces FILE whole at\n"
+           "                          the end and is readable by its owner only. FILE must\n"
+           "                          not be an input (the password or tables file)\n"
            "\n"
            "Information:\n"
            "  --list-sources          the data sources of the \"SQL Server\" driver, sorted\n"
+           "                          by name, ASCII letter case ignored\n"
            "  --all-drivers           with --list-sources: every data source and its driver\n"
            "  --list-tables           the tables of --dsn, one per line (a --tables-file)\n"
            "  --help                  show this text\n"
@@ -86,106 +120,118 @@ const char* usageText()
            "  1  the run failed or was interrupted, or the dry run found a table that would\n"
            "     fail; the message is on standard error. Rows written before stay written;\n"
            "     the same command run again converts what is left.\n"
-           "  2  usage error, unreadable input file, unknown exclusion or rejected\n"
+           "  2  usage error, unreadable input file (or a folder), a report that would\n"
+           "     overwrite an input, unknown exclusion or inclusion, or rejected\n"
            "     character map; nothing was written.\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
 {
-    Options o;
-    std::set<std::string> given;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw UsageError(a + " needs a value");
-            return args[++i];
-        };
-        // Options that take one value may be given once.
-        auto once = [&] {
-            if (given.count(a))
-                throw UsageError(a + " is given twice");
-        };
-        if (a == "--help" || a == "-h") {
-            given.insert("--help");
-            continue;
-        }
-        if (a == "--dsn") {
-            once();
-            o.dataSource = windows1250(a, value());
-        } else if (a == "--user") {
-            once();
-            o.userName = windows1250(a, value());
-        } else if (a == "--password-file") {
-            once();
-            o.passwordFile = value();
-        } else if (a == "--table") {
-            o.tables.push_back(windows1250(a, value()));
-        } else if (a == "--tables-file") {
-            once();
-            o.tablesFile = value();
-        } else if (a == "--exclude") {
-            const std::string& v = value();
-            if (v.empty())
-                throw UsageError("--exclude needs a table name or TABLE.COLUMN");
-            o.exclusions.push_back(windows1250(a, v));
-        } else if (a == "--from") {
-            once();
-            o.from = windows1250(a, value());
-        } else if (a == "--to") {
-            once();
-            o.to = windows1250(a, value());
-        } else if (a == "--report") {
-            once();
-            o.reportFile = value();
-            if (o.reportFile->empty())
-                throw UsageError("--report needs a file name");
-        } else if (a == "--dry-run") {
-            o.dryRun = true;
-        } else if (a == "--list-sources") {
-            o.command = Command::ListSources;
-        } else if (a == "--all-drivers") {
-            o.allDrivers = true;
-        } else if (a == "--list-tables") {
-            o.command = Command::ListTables;
-        } else if (a == "--password" || a.rfind("--password=", 0) == 0) {
+    // The password is refused before anything else reads the command line,
+    // and its value is never repeated.
+    for (const auto& a : args)
+        if (a == "--password" || a.rfind("--password=", 0) == 0)
             throw UsageError("the password is never taken from the command line: use --password-file, "
                              "CODECONVERT_PASSWORD or the prompt");
-        } else {
-            throw UsageError("unknown argument: " + a);
-        }
-        given.insert(a);
+
+    CLI::App app;
+    app.set_help_flag();                    // the usage text is ours
+    app.allow_windows_style_options(false); // "/x" is a value, also on Windows
+    std::map<std::string, CLI::Option*> option;
+    for (const char* name : kValueOptions)
+        option[name] = app.add_option(name)->expected(1)->allow_extra_args(false)->multi_option_policy(
+            CLI::MultiOptionPolicy::TakeAll);
+    for (const char* name : kFlags)
+        option[name]
+            = app.add_flag(name)->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI::Option* help = app.add_flag("--help,-h")->disable_flag_override();
+
+    // CLI11 takes the arguments in reverse order.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch& e) {
+        const std::string what = e.what();
+        throw UsageError(what.rfind("--", 0) == 0 ? what.substr(0, what.find(':')) + " needs a value" : what);
+    } catch (const CLI::ParseError& e) {
+        throw UsageError(e.what());
     }
-    if (given.count("--help")) {
+
+    auto given = [&](const std::string& name) { return option.at(name)->count() > 0; };
+    auto values = [&](const std::string& name) { return option.at(name)->results(); };
+    for (const auto& [name, o] : option)
+        if (o->count() > 1 && o->get_expected_min() > 0
+            && std::none_of(std::begin(kRepeatable), std::end(kRepeatable), [&](const char* r) { return name == r; }))
+            throw UsageError(name + " is given twice");
+
+    Options o;
+    if (given("--dsn"))
+        o.dataSource = windows1250("--dsn", values("--dsn").front());
+    if (given("--user"))
+        o.userName = windows1250("--user", values("--user").front());
+    if (given("--password-file"))
+        o.passwordFile = values("--password-file").front();
+    for (const auto& v : values("--table"))
+        o.tables.push_back(windows1250("--table", v));
+    if (given("--tables-file"))
+        o.tablesFile = values("--tables-file").front();
+    for (const auto& v : values("--exclude")) {
+        if (v.empty())
+            throw UsageError("--exclude needs a table name or TABLE.COLUMN");
+        o.exclusions.push_back(windows1250("--exclude", v));
+    }
+    for (const auto& v : values("--include")) {
+        if (v.empty())
+            throw UsageError("--include needs TABLE.COLUMN");
+        o.inclusions.push_back(windows1250("--include", v));
+    }
+    if (given("--from"))
+        o.from = windows1250("--from", values("--from").front());
+    if (given("--to"))
+        o.to = windows1250("--to", values("--to").front());
+    if (given("--report")) {
+        o.reportFile = values("--report").front();
+        if (o.reportFile->empty())
+            throw UsageError("--report needs a file name");
+    }
+    if (given("--lock-timeout"))
+        o.lockTimeoutSeconds = lockTimeout(values("--lock-timeout").front());
+    o.dryRun = given("--dry-run");
+    o.allDrivers = given("--all-drivers");
+    if (help->count()) {
         o.command = Command::Help;
         return o;
     }
-    if (given.count("--list-sources") && given.count("--list-tables"))
+    if (given("--list-sources") && given("--list-tables"))
         throw UsageError("--list-sources and --list-tables go alone");
+    if (given("--list-sources"))
+        o.command = Command::ListSources;
+    if (given("--list-tables"))
+        o.command = Command::ListTables;
 
     // The options each command accepts.
-    auto onlyThese = [&](const char* command, std::initializer_list<const char*> allowed) {
-        for (const auto& g : given) {
-            if (g == command
-                || std::any_of(allowed.begin(), allowed.end(), [&](const char* name) { return g == name; }))
+    auto onlyThese = [&](const std::string& command, std::initializer_list<const char*> allowed) {
+        for (const auto& [name, opt] : option) {
+            if (!opt->count() || name == command
+                || std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return name == a; }))
                 continue;
-            throw UsageError(g + " does not go with " + command);
+            throw UsageError(name + " does not go with " + command);
         }
     };
-    if (given.count("--all-drivers") && !given.count("--list-sources"))
+    if (given("--all-drivers") && !given("--list-sources"))
         throw UsageError("--all-drivers goes only with --list-sources");
 
     switch (o.command) {
     case Command::ListSources: onlyThese("--list-sources", {"--all-drivers"}); return o;
     case Command::ListTables:
         onlyThese("--list-tables", {"--dsn", "--user", "--password-file"});
-        if (!given.count("--dsn"))
+        if (!given("--dsn"))
             throw UsageError("--list-tables needs --dsn");
         return o;
     default: break;
     }
 
-    if (!given.count("--dsn"))
+    if (!given("--dsn"))
         throw UsageError("--dsn is required");
     if (o.from.has_value() != o.to.has_value())
         throw UsageError("--from and --to go together");

@@ -25,9 +25,11 @@ struct Options {
     std::vector<std::string> tables;       // --table names, in order
     std::optional<std::string> tablesFile; // --tables-file
     std::vector<std::string> exclusions;   // --exclude values, in order
+    std::vector<std::string> inclusions;   // --include values, in order
     std::optional<std::string> from, to;
     std::optional<std::string> reportFile;
     bool dryRun = false;
+    int lockTimeoutSeconds = 30; // --lock-timeout: a row's write waits this long for a lock
     bool allDrivers = false;
 };
 

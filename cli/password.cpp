@@ -1,5 +1,6 @@
 #include "cli/password.h"
 
+#include "cli/files.h"
 #include "cli/options.h"
 #include "cli/run_stats.h"
 #include "cli/system_text.h"
@@ -125,9 +126,9 @@ std::string promptWithoutEcho()
 std::string windows1250(const std::string& utf8)
 {
     auto converted = text::tryFromUtf8(utf8);
-    // The message names a character, never the password itself.
+    // Neither the character nor its place: both are part of the secret.
     if (!converted)
-        throw UsageError("password: " + converted.error);
+        throw UsageError("the password holds a character that Windows-1250 cannot represent");
     return converted.bytes;
 }
 
@@ -136,11 +137,14 @@ std::string windows1250(const std::string& utf8)
 std::string readPassword(const std::optional<std::string>& passwordFile)
 {
     if (passwordFile) {
+        refuseFolder("--password-file", *passwordFile);
         std::ifstream in(fileName(*passwordFile), std::ios::binary);
         if (!in)
             throw UsageError("cannot read the password file " + *passwordFile);
         std::string line;
         std::getline(in, line);
+        if (in.bad())
+            throw UsageError("cannot read the password file " + *passwordFile);
         return windows1250(stripLineEnd(line));
     }
     if (const auto env = environmentVariable("CODECONVERT_PASSWORD"))

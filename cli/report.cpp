@@ -1,12 +1,17 @@
 #include "cli/report.h"
 
-#include "cli/json.h"
-#include "errors/fullstop.h"
+#include "cli/message_text.h"
 #include "text/cp1250.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace cc::cli {
 
 namespace {
+
+using nlohmann::ordered_json;
 
 const char* statusName(TableStatus s)
 {
@@ -30,105 +35,82 @@ const char* resultName(RunResult r)
     return "done";
 }
 
-void writeFailure(JsonWriter& j, const Failure& f, const std::string* table)
+// Seconds to the millisecond.
+double seconds(double value) { return value > 0 ? std::round(value * 1000) / 1000 : 0.0; }
+
+ordered_json failureJson(const Failure& f, const std::string* table)
 {
-    j.beginObject();
+    ordered_json j;
     if (table)
-        j.key("table").value(text::toUtf8(*table));
-    j.key("message").value(text::toUtf8(withFullStop(f.message)));
-    j.key("interrupted").value(f.interrupted);
-    j.key("sqlStates").beginArray();
+        j["table"] = text::toUtf8(*table);
+    j["message"] = shownMessage(f.message);
+    j["interrupted"] = f.interrupted;
+    j["sqlStates"] = ordered_json::array();
     for (const auto& r : f.records)
-        j.value(text::toUtf8(r.SqlState));
-    j.endArray();
-    j.key("records").beginArray();
-    for (const auto& r : f.records) {
-        j.beginObject();
-        j.key("sqlState").value(text::toUtf8(r.SqlState));
-        j.key("nativeError").value(static_cast<long long>(r.NativeError));
-        j.key("message").value(text::toUtf8(r.Message));
-        j.endObject();
-    }
-    j.endArray();
-    j.endObject();
+        j["sqlStates"].push_back(text::toUtf8(r.SqlState));
+    j["records"] = ordered_json::array();
+    for (const auto& r : f.records)
+        j["records"].push_back({{"sqlState", text::toUtf8(r.SqlState)},
+                                {"nativeError", r.NativeError},
+                                {"message", text::toUtf8(r.Message)}});
+    return j;
+}
+
+ordered_json columnJson(const ColumnStats& c, long long rowsRead)
+{
+    ordered_json j;
+    j["column"] = text::toUtf8(c.name);
+    j["type"] = text::toUtf8(c.type);
+    j["excluded"] = c.excluded;
+    j["skipped"] = c.skipped;
+    j["rowsRead"] = rowsRead;
+    j["rowsChanged"] = c.valuesChanged;
+    j["valuesChanged"] = c.valuesChanged;
+    j["examples"] = ordered_json::array();
+    for (const auto& e : c.examples)
+        j["examples"].push_back({{"before", e.before}, {"after", e.after}});
+    return j;
 }
 
 } // namespace
 
 std::string reportJson(const RunStats& s)
 {
-    long long rowsRead = 0, rowsChanged = 0, valuesChanged = 0, excluded = 0;
+    ordered_json j;
+    j["tool"] = "codeconvert-cli";
+    j["mode"] = s.dryRun ? "dry-run" : "run";
+    j["dataSource"] = text::toUtf8(s.dataSource);
+    j["user"] = text::toUtf8(s.userName);
+    j["map"] = {{"from", text::toUtf8(s.from)}, {"to", text::toUtf8(s.to)}};
+    j["started"] = s.started;
+    j["elapsedSeconds"] = seconds(s.seconds);
+    j["result"] = resultName(s.result);
+    j["totals"] = {{"tables", s.totals.tables},
+                   {"excludedTables", s.totals.excludedTables},
+                   {"rowsRead", s.totals.rowsRead},
+                   {"rowsChanged", s.totals.rowsChanged},
+                   {"valuesChanged", s.totals.valuesChanged}};
+    j["tables"] = ordered_json::array();
     for (const auto& t : s.tables) {
-        rowsRead += t.rowsRead;
-        rowsChanged += t.rowsChanged;
-        valuesChanged += t.valuesChanged;
-        excluded += t.status == TableStatus::Excluded;
+        ordered_json table;
+        table["table"] = text::toUtf8(t.name);
+        table["status"] = statusName(t.status);
+        table["rowsRead"] = t.rowsRead;
+        table["rowsChanged"] = t.rowsChanged;
+        table["valuesChanged"] = t.valuesChanged;
+        table["elapsedSeconds"] = seconds(t.seconds);
+        table["columns"] = ordered_json::array();
+        for (const auto& c : t.columns)
+            table["columns"].push_back(columnJson(c, t.rowsRead));
+        if (t.failure)
+            table["failure"] = failureJson(*t.failure, nullptr);
+        j["tables"].push_back(std::move(table));
     }
-
-    JsonWriter j;
-    j.beginObject();
-    j.key("tool").value("codeconvert-cli");
-    j.key("mode").value(s.dryRun ? "dry-run" : "run");
-    j.key("dataSource").value(text::toUtf8(s.dataSource));
-    j.key("user").value(text::toUtf8(s.userName));
-    j.key("map").beginObject();
-    j.key("from").value(text::toUtf8(s.from));
-    j.key("to").value(text::toUtf8(s.to));
-    j.endObject();
-    j.key("started").value(s.started);
-    j.key("elapsedSeconds").seconds(s.seconds);
-    j.key("result").value(resultName(s.result));
-    j.key("totals").beginObject();
-    j.key("tables").value(static_cast<long long>(s.tables.size()));
-    j.key("excludedTables").value(excluded);
-    j.key("rowsRead").value(rowsRead);
-    j.key("rowsChanged").value(rowsChanged);
-    j.key("valuesChanged").value(valuesChanged);
-    j.endObject();
-
-    j.key("tables").beginArray();
-    for (const auto& t : s.tables) {
-        j.beginObject();
-        j.key("table").value(text::toUtf8(t.name));
-        j.key("status").value(statusName(t.status));
-        j.key("rowsRead").value(t.rowsRead);
-        j.key("rowsChanged").value(t.rowsChanged);
-        j.key("valuesChanged").value(t.valuesChanged);
-        j.key("elapsedSeconds").seconds(t.seconds);
-        j.key("columns").beginArray();
-        for (const auto& c : t.columns) {
-            j.beginObject();
-            j.key("column").value(text::toUtf8(c.name));
-            j.key("excluded").value(c.excluded);
-            j.key("rowsRead").value(t.rowsRead);
-            j.key("rowsChanged").value(c.valuesChanged);
-            j.key("valuesChanged").value(c.valuesChanged);
-            j.key("examples").beginArray();
-            for (const auto& e : c.examples) {
-                j.beginObject();
-                j.key("before").value(e.before);
-                j.key("after").value(e.after);
-                j.endObject();
-            }
-            j.endArray();
-            j.endObject();
-        }
-        j.endArray();
-        if (t.failure) {
-            j.key("failure");
-            writeFailure(j, *t.failure, nullptr);
-        }
-        j.endObject();
-    }
-    j.endArray();
-
-    j.key("failure");
-    if (s.failure)
-        writeFailure(j, *s.failure, s.failedTable ? &s.tables.at(*s.failedTable).name : nullptr);
-    else
-        j.null();
-    j.endObject();
-    return j.text();
+    j["failure"] = s.failure ? failureJson(*s.failure, s.failedTable ? &s.tables.at(*s.failedTable).name : nullptr)
+                             : ordered_json();
+    // Every text is UTF-8 already (toUtf8, or excerpts of it); a stray byte
+    // would still become U+FFFD rather than end the report.
+    return j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
 } // namespace cc::cli

@@ -28,6 +28,19 @@ Failure failureOf(const std::exception& error)
     return f;
 }
 
+Totals totalsOf(const std::vector<TableStats>& tables)
+{
+    Totals t;
+    t.tables = static_cast<long long>(tables.size());
+    for (const auto& table : tables) {
+        t.excludedTables += table.status == TableStatus::Excluded;
+        t.rowsRead += table.rowsRead;
+        t.rowsChanged += table.rowsChanged;
+        t.valuesChanged += table.valuesChanged;
+    }
+    return t;
+}
+
 ColumnStats& TableStats::column(const std::string& name)
 {
     auto it = std::find_if(columns.begin(), columns.end(), [&](const ColumnStats& c) { return c.name == name; });
@@ -112,7 +125,11 @@ void RunCollector::message(const std::string& text)
 
 void RunCollector::valueChanged(const std::string& column, std::string_view before, std::string_view after)
 {
-    pending_.push_back({column, std::string(before), std::string(after)});
+    Pending change{column, std::nullopt};
+    const bool wantsExample = !table_ || table_->column(column).examples.size() < kExamplesPerColumn;
+    if (wantsExample)
+        change.example = excerpt(before, after);
+    pending_.push_back(std::move(change));
 }
 
 void RunCollector::rowDone(long long w, long long v, bool changed)
@@ -126,8 +143,8 @@ void RunCollector::rowDone(long long w, long long v, bool changed)
             ++table_->valuesChanged;
             ColumnStats& c = table_->column(p.column);
             ++c.valuesChanged;
-            if (c.examples.size() < kExamplesPerColumn)
-                c.examples.push_back(excerpt(p.before, p.after));
+            if (p.example && c.examples.size() < kExamplesPerColumn)
+                c.examples.push_back(std::move(*p.example));
         }
         pending_.clear();
         display_.rows(w, v);

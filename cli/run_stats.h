@@ -24,7 +24,9 @@ struct Example {
 
 struct ColumnStats {
     std::string name;
+    std::string type; // the driver's type name
     bool excluded = false;
+    bool skipped = false;        // a structured type, not asked for with --include
     long long valuesChanged = 0; // = rows in which this column changed
     std::vector<Example> examples;
 };
@@ -55,6 +57,11 @@ struct TableStats {
 
 enum class RunResult { Done, Failed, Interrupted, Refused };
 
+struct Totals {
+    long long tables = 0, excludedTables = 0;
+    long long rowsRead = 0, rowsChanged = 0, valuesChanged = 0;
+};
+
 struct RunStats {
     bool dryRun = false;
     std::string dataSource, userName;
@@ -66,7 +73,12 @@ struct RunStats {
     // What ended the run, when something did; the table it ended in.
     std::optional<Failure> failure;
     std::optional<std::size_t> failedTable;
+    // The sums over the tables, once the run has ended (totalsOf).
+    Totals totals;
 };
+
+// The sums over the tables as they stand.
+Totals totalsOf(const std::vector<TableStats>& tables);
 
 // Examples kept per column.
 constexpr std::size_t kExamplesPerColumn = 3;
@@ -102,8 +114,12 @@ public:
     void rowDone(long long w, long long v, bool changed) override;
 
 private:
+    // A change seen in the current row; only an excerpt of the values is
+    // kept, and only while the column still wants examples: a value may be
+    // many megabytes long.
     struct Pending {
-        std::string column, before, after;
+        std::string column;
+        std::optional<Example> example;
     };
     RunStats& stats_;
     Display& display_;

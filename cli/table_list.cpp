@@ -1,5 +1,6 @@
 #include "cli/table_list.h"
 
+#include "cli/files.h"
 #include "cli/options.h"
 #include "cli/system_text.h"
 #include "text/cp1250.h"
@@ -38,6 +39,7 @@ std::vector<std::string> tableLines(std::string_view utf8)
 
 std::vector<std::string> readTablesFile(const std::string& path)
 {
+    refuseFolder("--tables-file", path);
     std::ifstream in(fileName(path), std::ios::binary);
     if (!in)
         throw UsageError("cannot read the tables file " + path + ": " + std::strerror(errno));

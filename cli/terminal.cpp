@@ -223,6 +223,13 @@ std::string summaryLine(const TableStats& t, bool dryRun)
     return name + ": " + plural(t.rowsRead, "row", "rows") + " read, " + figures;
 }
 
+std::string skippedLine(const std::string& table, const ColumnStats& column)
+{
+    const std::string name = text::toUtf8(column.name);
+    return name + ": skipped, type " + (column.type.empty() ? "not named" : text::toUtf8(column.type))
+           + " (structured; --include " + text::toUtf8(table) + "." + name + " converts it)";
+}
+
 void Display::endBar()
 {
     if (!barOpen_)
@@ -287,10 +294,16 @@ void Display::tableEnded(const TableStats& table, bool dryRun)
     } else {
         out_ << summary << "\n";
     }
+    // Skipped columns show in a run too: they are left as they are.
+    for (const auto& c : table.columns)
+        if (c.skipped)
+            out_ << "  " << skippedLine(table.name, c) << "\n";
     if (dryRun) {
         std::string unchanged;
         for (const auto& c : table.columns) {
             const std::string name = text::toUtf8(c.name);
+            if (c.skipped)
+                continue;
             if (c.excluded) {
                 out_ << "  " << name << ": excluded\n";
                 continue;

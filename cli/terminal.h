@@ -30,6 +30,8 @@ std::string barLine(const std::string& nameUtf8, long long done, long long count
 std::string progressLine(const std::string& nameUtf8, long long done, long long count, double seconds);
 // The closing line of a table.
 std::string summaryLine(const TableStats& table, bool dryRun);
+// The line of a column left out for its structured type (UTF-8).
+std::string skippedLine(const std::string& table, const ColumnStats& column);
 
 class Display {
 public:

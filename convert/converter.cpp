@@ -1,5 +1,6 @@
 #include "convert/converter.h"
 
+#include "convert/messages.h"
 #include "convert/progress.h"
 #include "convert/write_back.h"
 #include "errors/errors.h"
@@ -49,7 +50,7 @@ void Converter::Button1Click(const Boxes& source, const Boxes& target, const std
                              RunObserver& observer)
 {
     if (!buildMap(source, target)) {
-        observer.message("Napaka v nastavitvi konverzije !");
+        observer.message(kMapRejected);
         throw EAbort();
     }
     useMap(FromChars, ToChars);
@@ -58,8 +59,7 @@ void Converter::Button1Click(const Boxes& source, const Boxes& target, const std
     for (const auto& line : tableLines)
         convertTable(line, observer);
     observer.progress(100);
-    observer.status("Popravljanje zaklju\xE8"
-                    "eno");
+    observer.status(kRunCompleted);
 }
 
 void Converter::useMap(const std::string& from, const std::string& to) { map_ = std::make_unique<CharMap>(from, to); }
@@ -147,6 +147,17 @@ void Converter::reportChanges()
             observer_->valueChanged(f.name, tbTable.shownText(f, before), tbTable.shownText(f, after));
         }
     }
+}
+
+std::vector<Field> Converter::describeTable(const std::string& line)
+{
+    tbTable.close();
+    tbTable.setSql("SELECT * FROM " + text::delimited(line) + " WHERE 1 = 0");
+    tbTable.TableLine = line;
+    tbTable.open();
+    std::vector<Field> columns = tbTable.fields();
+    tbTable.close();
+    return columns;
 }
 
 void Converter::ConvertTableChar(const std::string& name) { ConvertTableChar(tbTable.fieldByName(name)); }

@@ -65,6 +65,10 @@ public:
     // Attempts at writing a row that the application keeps changing.
     static constexpr int kWriteAttempts = 3;
 
+    // The columns of a table as its statement describes them, without
+    // reading a row (a front end checks its column options with them).
+    std::vector<Field> describeTable(const std::string& line);
+
 private:
     void convertRow(const std::vector<std::size_t>& textColumns);
     void writeRow(const std::vector<std::size_t>& textColumns);

@@ -32,6 +32,9 @@ struct Field {
     std::string name;
     SQLUSMALLINT number = 0; // 1-based result column
     SQLSMALLINT sqlType = 0;
+    // The driver's name of the column's type (SQL_DESC_TYPE_NAME); empty
+    // when the driver gives none.
+    std::string typeName;
     SQLULEN size = 0;
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;

@@ -1,7 +1,7 @@
 #include "window/fcodeconvert.h"
 
+#include "datasource/offered_sources.h"
 #include "odbc/connection.h"
-#include "text/ascii.h"
 #include "window/application.h"
 #include "window/cp1250_text.h"
 #include "window/data_source_box.h"
@@ -55,13 +55,8 @@ void TForm1::FormCreate()
     // failure stay, and an empty list still lets the user type a name.
     try {
         oeAdministrator.refresh();
-        const std::vector<std::string>& names = oeAdministrator.dataSourceNames();
-        const std::size_t n = names.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string name = names[i];
-            if (text::equalsIgnoringAsciiCase(oeAdministrator.driverDescription(name), "SQL Server"))
-                fDataSource->addSorted(fromCp1250(name));
-        }
+        for (const std::string& name : datasource::offeredDataSources(oeAdministrator))
+            fDataSource->addSorted(fromCp1250(name));
     } catch (const std::exception& error) {
         odbc::releaseError(error);
     } catch (...) {

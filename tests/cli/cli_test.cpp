@@ -141,20 +141,20 @@ protected:
         return runCli(args, env);
     }
 
-    JsonValue report(const std::string& path) { return parseJson(readFile(path)); }
+    Json report(const std::string& path) { return parseJson(readFile(path)); }
 
     // The report's entry for a table.
-    static const JsonValue& tableIn(const JsonValue& report, const std::string& table)
+    static const Json& tableIn(const Json& report, const std::string& table)
     {
-        for (const auto& t : report["tables"].items)
-            if (t["table"].text() == text::toUtf8(table))
+        for (const auto& t : report.at("tables"))
+            if (t.at("table").get<std::string>() == text::toUtf8(table))
                 return t;
         throw std::runtime_error("no table " + table + " in the report");
     }
-    static const JsonValue& columnIn(const JsonValue& table, const std::string& column)
+    static const Json& columnIn(const Json& table, const std::string& column)
     {
-        for (const auto& c : table["columns"].items)
-            if (c["column"].text() == column)
+        for (const auto& c : table.at("columns"))
+            if (c.at("column").get<std::string>() == column)
                 return c;
         throw std::runtime_error("no column " + column + " in the report");
     }
@@ -215,28 +215,29 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
 
     const auto dryReport = report(dir.file("dry.json"));
     const auto runReport = report(dir.file("run.json"));
-    EXPECT_EQ(dryReport["mode"].text(), "dry-run");
-    EXPECT_EQ(runReport["mode"].text(), "run");
+    EXPECT_EQ(dryReport.at("mode").get<std::string>(), "dry-run");
+    EXPECT_EQ(runReport.at("mode").get<std::string>(), "run");
     long long totalRows = 0, totalChanged = 0;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const auto& shape = tables[i];
         SCOPED_TRACE(shape.name);
         const auto after = rows(shape);
         const Difference d = difference(shape, before[i], after, kTextIndexes.at(shape.name));
-        for (const JsonValue* r : {&dryReport, &runReport}) {
+        for (const Json* r : {&dryReport, &runReport}) {
             const auto& t = tableIn(*r, name(shape.name));
-            EXPECT_EQ(t["status"].text(), "done");
-            EXPECT_EQ(t["rowsRead"].integer(), static_cast<long long>(shape.rows.size()));
-            EXPECT_EQ(t["rowsChanged"].integer(), d.rows);
+            EXPECT_EQ(t.at("status").get<std::string>(), "done");
+            EXPECT_EQ(t.at("rowsRead").get<long long>(), static_cast<long long>(shape.rows.size()));
+            EXPECT_EQ(t.at("rowsChanged").get<long long>(), d.rows);
             long long values = 0;
             std::vector<std::string> reported;
-            for (const auto& c : t["columns"].items) {
-                reported.push_back(c["column"].text());
-                EXPECT_EQ(c["valuesChanged"].integer(), d.values.at(c["column"].text())) << c["column"].text();
-                values += c["valuesChanged"].integer();
+            for (const auto& c : t.at("columns")) {
+                reported.push_back(c.at("column").get<std::string>());
+                EXPECT_EQ(c.at("valuesChanged").get<long long>(), d.values.at(c.at("column").get<std::string>()))
+                    << c.at("column").get<std::string>();
+                values += c.at("valuesChanged").get<long long>();
             }
             EXPECT_EQ(reported, shape.text); // every text column, unchanged ones too
-            EXPECT_EQ(t["valuesChanged"].integer(), values);
+            EXPECT_EQ(t.at("valuesChanged").get<long long>(), values);
         }
         // Every changed value is the default map's conversion of the old one.
         for (std::size_t r = 0; r < after.size(); ++r) {
@@ -249,19 +250,28 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
         totalRows += static_cast<long long>(shape.rows.size());
         totalChanged += d.rows;
     }
-    EXPECT_EQ(runReport["totals"]["rowsRead"].integer(), totalRows);
-    EXPECT_EQ(runReport["totals"]["rowsChanged"].integer(), totalChanged);
-    EXPECT_EQ(dryReport["totals"]["rowsChanged"].integer(), totalChanged);
-    EXPECT_EQ(runReport["result"].text(), "done");
-    EXPECT_TRUE(runReport["failure"].isNull());
+    EXPECT_EQ(runReport.at("totals").at("rowsRead").get<long long>(), totalRows);
+    EXPECT_EQ(runReport.at("totals").at("rowsChanged").get<long long>(), totalChanged);
+    EXPECT_EQ(dryReport.at("totals").at("rowsChanged").get<long long>(), totalChanged);
+    EXPECT_EQ(runReport.at("result").get<std::string>(), "done");
+    EXPECT_TRUE(runReport.at("failure").is_null());
 
     // The first examples, before and after, as UTF-8.
     const auto& name = columnIn(tableIn(dryReport, this->name("partners")), "name");
-    ASSERT_EQ(name["examples"].items.size(), 3u);
-    EXPECT_EQ(name["examples"][0]["before"].text(), "Kova~ d.o.o.");
-    EXPECT_EQ(name["examples"][0]["after"].text(), "Kova\xC4\x8D d.o.o.");
-    EXPECT_EQ(name["examples"][2]["after"].text(), "\xC4\x90uro Kne\xC5\xBE"
-                                                   "evi\xC4\x87");
+    ASSERT_EQ(name.at("examples").size(), 3u);
+    EXPECT_EQ(name.at("examples").at(0).at("before").get<std::string>(), "Kova~ d.o.o.");
+    EXPECT_EQ(name.at("examples").at(0).at("after").get<std::string>(), "Kova\xC4\x8D d.o.o.");
+    EXPECT_EQ(name.at("examples").at(2).at("after").get<std::string>(), "\xC4\x90uro Kne\xC5\xBE"
+                                                                        "evi\xC4\x87");
+
+    // The 40 KB note shows as an excerpt around its change, never whole.
+    const auto& notes = columnIn(tableIn(dryReport, this->name("partners")), "note").at("examples");
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes.at(2).at("after"), "\xE2\x80\xA6" + std::string(56, 'x')
+                                           + "\xC4\x8D"
+                                             "end");
+    EXPECT_LT(readFile(dir.file("dry.json")).size(), 10000u);
+    EXPECT_LT(dry.out.size(), 10000u);
 
     for (const auto& text :
          {dry.out, dry.err, run.out, run.err, readFile(dir.file("dry.json")), readFile(dir.file("run.json"))})
@@ -306,14 +316,14 @@ TEST_F(CliTest, ExcludedTableAndColumnKeepTheirText)
 
     const auto rep = report(dir.file("r.json"));
     const auto& articles = tableIn(rep, name("articles"));
-    EXPECT_EQ(articles["status"].text(), "excluded");
-    EXPECT_EQ(articles["rowsRead"].integer(), 0);
+    EXPECT_EQ(articles.at("status").get<std::string>(), "excluded");
+    EXPECT_EQ(articles.at("rowsRead").get<long long>(), 0);
     const auto& p = tableIn(rep, name("partners"));
-    EXPECT_EQ(p["rowsChanged"].integer(), 4); // all but row 3, whose e-mail alone held one, and row 6
-    EXPECT_TRUE(columnIn(p, "email")["excluded"].boolean);
-    EXPECT_EQ(columnIn(p, "email")["valuesChanged"].integer(), 0);
-    EXPECT_FALSE(columnIn(p, "name")["excluded"].boolean);
-    EXPECT_EQ(rep["totals"]["excludedTables"].integer(), 1);
+    EXPECT_EQ(p.at("rowsChanged").get<long long>(), 4); // all but row 3, whose e-mail alone held one, and row 6
+    EXPECT_TRUE(columnIn(p, "email").at("excluded").get<bool>());
+    EXPECT_EQ(columnIn(p, "email").at("valuesChanged").get<long long>(), 0);
+    EXPECT_FALSE(columnIn(p, "name").at("excluded").get<bool>());
+    EXPECT_EQ(rep.at("totals").at("excludedTables").get<long long>(), 1);
     EXPECT_NE(r.out.find(text::toUtf8(name("articles")) + ": excluded\n"), std::string::npos) << r.out;
 }
 
@@ -338,8 +348,8 @@ TEST_F(CliTest, AnExclusionThatMatchesNothingStopsBeforeAnyWrite)
         EXPECT_NE(r.err.find("--exclude " + exclusion), std::string::npos) << r.err;
         EXPECT_EQ(rows(tables[0]), before);
         const auto rep = report(dir.file("r.json"));
-        EXPECT_EQ(rep["result"].text(), "refused");
-        EXPECT_EQ(tableIn(rep, name("partners"))["status"].text(), "not-reached");
+        EXPECT_EQ(rep.at("result").get<std::string>(), "refused");
+        EXPECT_EQ(tableIn(rep, name("partners")).at("status").get<std::string>(), "not-reached");
     }
 }
 
@@ -372,11 +382,11 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     EXPECT_EQ(dry.exitCode, 1);
     EXPECT_EQ(firstLine(dry.err), noKey);
     auto rep = report(dir.file("dry.json"));
-    EXPECT_EQ(rep["result"].text(), "failed");
-    EXPECT_EQ(tableIn(rep, name("nokey"))["status"].text(), "failed");
-    EXPECT_EQ(tableIn(rep, name("nokey"))["failure"]["message"].text(), noKey);
-    EXPECT_EQ(tableIn(rep, name("last"))["status"].text(), "done");
-    EXPECT_EQ(tableIn(rep, name("last"))["rowsChanged"].integer(), 1);
+    EXPECT_EQ(rep.at("result").get<std::string>(), "failed");
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("status").get<std::string>(), "failed");
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("failure").at("message").get<std::string>(), noKey);
+    EXPECT_EQ(tableIn(rep, name("last")).at("status").get<std::string>(), "done");
+    EXPECT_EQ(tableIn(rep, name("last")).at("rowsChanged").get<long long>(), 1);
     EXPECT_EQ(rows(first)[0][1], std::string("Ko~evje"));
 
     // The run stops at the table without a key; the table before stays
@@ -389,14 +399,14 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     EXPECT_EQ(rows(nokey)[1][1], std::string("[kofja Loka"));
     EXPECT_EQ(rows(last)[0][1], std::string("\\uro"));
     rep = report(dir.file("failed.json"));
-    EXPECT_EQ(rep["result"].text(), "failed");
-    EXPECT_EQ(rep["failure"]["table"].text(), text::toUtf8(name("nokey")));
-    EXPECT_EQ(rep["failure"]["message"].text(), noKey);
-    EXPECT_EQ(tableIn(rep, name("first"))["rowsChanged"].integer(), 1);
-    EXPECT_EQ(tableIn(rep, name("nokey"))["status"].text(), "failed");
-    EXPECT_EQ(tableIn(rep, name("nokey"))["rowsRead"].integer(), 1); // the row that failed is not counted
-    EXPECT_EQ(tableIn(rep, name("nokey"))["valuesChanged"].integer(), 0);
-    EXPECT_EQ(tableIn(rep, name("last"))["status"].text(), "not-reached");
+    EXPECT_EQ(rep.at("result").get<std::string>(), "failed");
+    EXPECT_EQ(rep.at("failure").at("table").get<std::string>(), text::toUtf8(name("nokey")));
+    EXPECT_EQ(rep.at("failure").at("message").get<std::string>(), noKey);
+    EXPECT_EQ(tableIn(rep, name("first")).at("rowsChanged").get<long long>(), 1);
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("status").get<std::string>(), "failed");
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), 1); // the row that failed is not counted
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("valuesChanged").get<long long>(), 0);
+    EXPECT_EQ(tableIn(rep, name("last")).at("status").get<std::string>(), "not-reached");
     EXPECT_EQ(failed.out.find("Popravljanje"), std::string::npos);
 
     // The cause fixed (the table gets a key), the same command finishes the
@@ -418,9 +428,9 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     EXPECT_EQ(rows(nokey), expected);
     EXPECT_EQ(rows(last)[0][1], std::string("\xD0uro"));
     rep = report(dir.file("again.json"));
-    EXPECT_EQ(tableIn(rep, name("first"))["rowsChanged"].integer(), 0);
-    EXPECT_EQ(tableIn(rep, name("nokey"))["rowsChanged"].integer(), 2);
-    EXPECT_EQ(tableIn(rep, name("last"))["rowsChanged"].integer(), 1);
+    EXPECT_EQ(tableIn(rep, name("first")).at("rowsChanged").get<long long>(), 0);
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsChanged").get<long long>(), 2);
+    EXPECT_EQ(tableIn(rep, name("last")).at("rowsChanged").get<long long>(), 1);
 }
 
 TEST_F(CliTest, ADriverErrorEndsTheRunWithItsMessageAndSqlStates)
@@ -432,13 +442,88 @@ TEST_F(CliTest, ADriverErrorEndsTheRunWithItsMessageAndSqlStates)
     const auto r = cli(args);
     EXPECT_EQ(r.exitCode, 1);
     const auto rep = report(dir.file("r.json"));
-    const auto& failure = rep["failure"];
-    EXPECT_EQ(failure["table"].text(), text::toUtf8(name("missing")));
-    EXPECT_EQ(r.err.rfind(failure["message"].text() + "\n", 0), 0u) << r.err; // the message comes first
-    ASSERT_FALSE(failure["sqlStates"].items.empty());
-    EXPECT_EQ(failure["sqlStates"][0].text().size(), 5u);
-    EXPECT_EQ(failure["records"][0]["sqlState"].text(), failure["sqlStates"][0].text());
+    const auto& failure = rep.at("failure");
+    EXPECT_EQ(failure.at("table").get<std::string>(), text::toUtf8(name("missing")));
+    EXPECT_EQ(r.err.rfind(failure.at("message").get<std::string>() + "\n", 0), 0u) << r.err; // the message comes first
+    ASSERT_FALSE(failure.at("sqlStates").empty());
+    EXPECT_EQ(failure.at("sqlStates").at(0).get<std::string>().size(), 5u);
+    EXPECT_EQ(failure.at("records").at(0).at("sqlState").get<std::string>(),
+              failure.at("sqlStates").at(0).get<std::string>());
     EXPECT_EQ(rows(good)[0][1], std::string("\xE8")); // written before the failure
+}
+
+// Columns whose values have a syntax of their own are left out unless asked
+// for: the map's characters are part of that syntax.
+TEST_F(CliTest, StructuredColumnsAreSkippedUnlessIncluded)
+{
+    // The types each driver reports as text (PostgreSQL: arrays, ranges,
+    // json, jsonb and xml; SQLite: declared json and xml), a json value that
+    // stays valid when converted, and a plain text column.
+    const TableShape shape
+        = bench.pg()
+              ? TableShape{"structured",
+                           "id int primary key, t varchar(40), tags text[], span int4range, doc json, "
+                           "docb jsonb, page xml",
+                           "id",
+                           {},
+                           {{"1", "Ko~evje", "{a,b}", "[1,5)", "\"Ko~evje\"", "{\"a\": [1, \"\\\\x\"]}", "<p>[1]</p>"}}}
+              : TableShape{"structured",
+                           "id int primary key, t varchar(40), tags varchar(40), span varchar(40), doc json, "
+                           "docb JSON, page xml",
+                           "id",
+                           {},
+                           {{"1", "Ko~evje", "{a,b}", "[1,5)", "\"Ko~evje\"", "{\"a\": [1, \"\\\\x\"]}",
+                             "<p>[1]</p>"}}};
+    create(shape);
+    const auto before = rows(shape);
+    const std::string table = text::toUtf8(name(shape.name));
+    // On SQLite tags and span are plain varchar: converted like t.
+    const std::vector<std::string> skipped = bench.pg()
+                                                 ? std::vector<std::string>{"tags", "span", "doc", "docb", "page"}
+                                                 : std::vector<std::string>{"doc", "docb", "page"};
+
+    const auto dry = cli({"--table", table, "--dry-run", "--report", dir.file("dry.json")});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(rows(shape), before);
+    for (const auto& column : skipped)
+        EXPECT_NE(dry.out.find("  " + column + ": skipped, type "), std::string::npos) << column << "\n" << dry.out;
+
+    const auto run = cli({"--table", table, "--report", dir.file("run.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto after = rows(shape);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0][1], std::string("Ko\xE8"
+                                       "evje"));
+    for (std::size_t k = 2; k < after[0].size(); ++k) {
+        const bool converts = !bench.pg() && (k == 2 || k == 3);
+        EXPECT_EQ(after[0][k], converts ? converted(*before[0][k]) : before[0][k]) << "column " << k;
+    }
+    const auto rep = report(dir.file("run.json"));
+    const auto& t = tableIn(rep, name(shape.name));
+    for (const auto& column : skipped) {
+        const auto& c = columnIn(t, column);
+        EXPECT_TRUE(c.at("skipped").get<bool>()) << column;
+        EXPECT_FALSE(c.at("type").get<std::string>().empty()) << column;
+        EXPECT_NE(run.out.find("  " + column + ": skipped, type " + c.at("type").get<std::string>()), std::string::npos)
+            << run.out;
+    }
+    EXPECT_FALSE(columnIn(t, "t").at("skipped").get<bool>());
+    EXPECT_EQ(columnIn(t, "page").at("type"), "xml");
+    EXPECT_EQ(columnIn(t, "doc").at("type"), bench.pg() ? "unknown" : "json");
+
+    // Asked for, a structured column is converted; the others stay out.
+    const auto included = cli({"--table", table, "--include", table + ".doc"});
+    ASSERT_EQ(included.exitCode, 0) << included.err;
+    after = rows(shape);
+    EXPECT_EQ(after[0][4], std::string("\"Ko\xE8"
+                                       "evje\""));
+    EXPECT_EQ(after[0][5], before[0][5]);
+    EXPECT_EQ(after[0][6], before[0][6]);
+
+    // An inclusion that names no structured column stops before any write.
+    for (const std::string& bad : {table + ".t", table + ".nosuch", table + ".id", table})
+        EXPECT_EQ(cli({"--table", table, "--include", bad}).exitCode, 2) << bad;
+    EXPECT_EQ(rows(shape), after);
 }
 
 TEST_F(CliTest, ListedTablesMakeATablesFile)
@@ -495,7 +580,7 @@ TEST_F(CliTest, ListedTablesMakeATablesFile)
     writeFile(dir.file("gap.txt"), text::toUtf8(name(log.name)) + "\n\n" + text::toUtf8(name(invoices.name)) + "\n");
     const auto gap = cli({"--tables-file", dir.file("gap.txt"), "--report", dir.file("gap.json")});
     EXPECT_EQ(gap.exitCode, 1);
-    EXPECT_EQ(report(dir.file("gap.json"))["failure"]["table"].text(), "");
+    EXPECT_EQ(report(dir.file("gap.json")).at("failure").at("table").get<std::string>(), "");
 }
 
 TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
@@ -572,17 +657,18 @@ TEST_F(CliTest, AnInterruptedRunStopsAfterARowAndTheNextRunConvertsTheRest)
     EXPECT_EQ(stopped.exitCode, 1) << stopped.out << stopped.err;
     EXPECT_EQ(firstLine(stopped.err), "Interrupted by the user.");
     const auto rep = report(dir.file("stop.json"));
-    EXPECT_EQ(rep["result"].text(), "interrupted");
-    EXPECT_TRUE(rep["failure"]["interrupted"].boolean);
+    EXPECT_EQ(rep.at("result").get<std::string>(), "interrupted");
+    EXPECT_TRUE(rep.at("failure").at("interrupted").get<bool>());
     const long long written = converted();
     EXPECT_GT(written, 0);
     EXPECT_LT(written, rowsInTable);
-    EXPECT_EQ(tableIn(rep, table)["rowsChanged"].integer(), written); // the report tells what the database holds
+    EXPECT_EQ(tableIn(rep, table).at("rowsChanged").get<long long>(),
+              written); // the report tells what the database holds
 
     const auto again = cli({"--table", table, "--report", dir.file("again.json")});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(converted(), rowsInTable);
-    EXPECT_EQ(tableIn(report(dir.file("again.json")), table)["rowsChanged"].integer(), rowsInTable - written);
+    EXPECT_EQ(tableIn(report(dir.file("again.json")), table).at("rowsChanged").get<long long>(), rowsInTable - written);
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 // The built codeconvert-cli where no database is reached: --help, every kind
 // of usage error, and --list-sources over a configuration of its own.
 
+#include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
 
 namespace cc::test {
 namespace {
@@ -13,10 +18,27 @@ TEST(CliCommand, HelpListsEveryOptionAndTheExitCodes)
     const auto r = runCli({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option :
-         {"--dsn", "--user", "--password-file", "CODECONVERT_PASSWORD", "--table ", "--tables-file", "--exclude TABLE ",
-          "--exclude TABLE.COLUMN", "--from", "--to", "--dry-run", "--report", "--list-sources", "--all-drivers",
-          "--list-tables", "--help", "0  done", "1  the run failed", "2  usage error"})
+    for (const char* option : {"--dsn",
+                               "--user",
+                               "--password-file",
+                               "CODECONVERT_PASSWORD",
+                               "--table ",
+                               "--tables-file",
+                               "--exclude TABLE ",
+                               "--exclude TABLE.COLUMN",
+                               "--include TABLE.COLUMN",
+                               "--lock-timeout SECONDS",
+                               "--from",
+                               "--to",
+                               "--dry-run",
+                               "--report",
+                               "--list-sources",
+                               "--all-drivers",
+                               "--list-tables",
+                               "--help",
+                               "0  done",
+                               "1  the run failed",
+                               "2  usage error"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -31,7 +53,7 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{}, "--dsn is required"},
         {{"--dsn"}, "--dsn needs a value"},
         {{"--dsn", "x", "--dsn", "y"}, "--dsn is given twice"},
-        {{"--dsn", "x", "--bogus"}, "unknown argument: --bogus"},
+        {{"--dsn", "x", "--bogus"}, "not expected: --bogus"},
         {{"--dsn", "x", "--password", "p@ss"}, "never taken from the command line"},
         {{"--dsn", "x", "--from", "abc"}, "--from and --to go together"},
         {{"--dsn", "x", "--table", "a", "--tables-file", "f"}, "--table and --tables-file do not go together"},
@@ -47,6 +69,10 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--dsn", "x", "--from", nine + "|", "--to", "ABCDEFGHIJK"}, "Napaka v nastavitvi konverzije !"},
         {{"--dsn", "x", "--tables-file", "/nonexistent/tables.txt"}, "cannot read the tables file"},
         {{"--dsn", "x", "--report", "/nonexistent/report.json"}, "cannot write the report file"},
+        {{"--dsn", "x", "--include", ""}, "--include needs TABLE.COLUMN"},
+        {{"--dsn", "x", "--lock-timeout", "soon"}, "--lock-timeout needs a whole number of seconds"},
+        {{"--dsn", "x", "--lock-timeout", "-5"}, "--lock-timeout needs a whole number of seconds"},
+        {{"--dsn", "x", "--dry-run=no"}, "--dry-run"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -65,6 +91,95 @@ TEST(CliCommand, ATablesFileLineThatIsNotWindows1250IsRefusedBeforeConnecting)
     const auto r = runCli({"--dsn", "x", "--tables-file", dir.file("tables.txt")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+}
+
+// The files the runner reads are never damaged by what it writes, and every
+// file option refuses a folder.
+TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
+{
+    TempDir dir;
+    const std::string secret = "geslo-123";
+    writeFile(dir.file("password"), secret + "\n");
+    writeFile(dir.file("tables.txt"), "partnerji\n");
+    std::filesystem::create_directory(dir.file("folder"));
+    std::filesystem::create_symlink(dir.file("password"), dir.file("link-to-password"));
+    std::filesystem::create_hard_link(dir.file("tables.txt"), dir.file("hard-link-to-tables"));
+    std::filesystem::create_directory(dir.file("sub"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--tables-file", dir.file("folder")}, "--tables-file " + dir.file("folder") + " is a folder"},
+        {{"--password-file", dir.file("folder")}, "--password-file " + dir.file("folder") + " is a folder"},
+        {{"--report", dir.file("folder")}, "--report " + dir.file("folder") + " is a folder"},
+        {{"--report", "/dev/null"}, "is not a regular file"},
+        {{"--password-file", dir.file("password"), "--report", dir.file("password")}, "the report would overwrite it"},
+        {{"--password-file", dir.file("password"), "--report", dir.file("sub") + "/../password"},
+         "is the file of --password-file"},
+        {{"--password-file", dir.file("link-to-password"), "--report", dir.file("password")},
+         "is the file of --password-file"},
+        {{"--password-file", dir.file("password"), "--report", dir.file("link-to-password")},
+         "is the file of --password-file"},
+        {{"--tables-file", dir.file("tables.txt"), "--report", dir.file("hard-link-to-tables")},
+         "is the file of --tables-file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto args = c.args;
+        args.insert(args.begin(), {"--dsn", "x"});
+        const auto r = runCli(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(dir.file("password")), secret + "\n");
+        EXPECT_EQ(readFile(dir.file("tables.txt")), "partnerji\n");
+        EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
+        EXPECT_EQ(std::filesystem::directory_iterator(dir.file("folder")), std::filesystem::directory_iterator());
+    }
+    // Nothing left behind beside the inputs either.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 6u);
+}
+
+TEST(CliCommand, APasswordWindows1250CannotHoldIsRefusedWithoutShowingAnyOfIt)
+{
+    TempDir dir;
+    // "geslo" with a Chinese character in it, then the same through the environment.
+    const std::string password = "ges\xE4\xB8\xADlo";
+    writeFile(dir.file("password"), password + "\n");
+    writeFile(dir.file("r.json"), "earlier report");
+    const auto fromFile
+        = runCli({"--dsn", "x", "--password-file", dir.file("password"), "--report", dir.file("r.json")});
+    const auto fromEnvironment
+        = runCli({"--dsn", "x", "--report", dir.file("r.json")}, {{"CODECONVERT_PASSWORD", password}});
+    for (const auto& r : {fromFile, fromEnvironment}) {
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "codeconvert-cli: the password holds a character that Windows-1250 cannot represent\n");
+        EXPECT_EQ(r.out, "");
+    }
+    // Read before any output was made: the earlier report stays as it was.
+    EXPECT_EQ(readFile(dir.file("r.json")), "earlier report");
+}
+
+TEST(CliCommand, TheReportReplacesAnEarlierOneWholeAndOnlyItsOwnerCanReadIt)
+{
+    TempDir dir;
+    const std::string path = dir.file("r.json");
+    writeFile(path, "earlier report");
+    chmod(path.c_str(), 0644);
+    // The data source does not exist: the run fails at once and reports it.
+    const auto r = runCli({"--dsn", "codeconvert-no-such-source", "--report", path});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(parseJson(readFile(path)).at("result"), "failed");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "a temporary file was left behind";
 }
 
 TEST(CliCommand, ListSourcesOffersTheSqlServerDataSourcesSorted)

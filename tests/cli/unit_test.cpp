@@ -4,16 +4,21 @@
 
 #include "cli/data_sources.h"
 #include "cli/exclusions.h"
-#include "cli/json.h"
+#include "cli/message_text.h"
 #include "cli/options.h"
+#include "cli/report.h"
 #include "cli/run_stats.h"
 #include "cli/table_list.h"
 #include "cli/terminal.h"
+#include "convert/structured_types.h"
+#include "datasource/offered_sources.h"
 #include "tests/cli/json_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,9 +145,57 @@ TEST(ParseOptions, UnusableCommandLinesAreRefused)
         {"--list-sources", "--list-tables", "--dsn", "D"},
         {"--dsn", "D", "--all-drivers"},
         {"--dsn", "D", "extra"},
+        {"--dsn", "D", "--include", ""},
+        {"--dsn", "D", "--dry-run=yes"},
+        {"--dsn", "D", "--lock-timeout", "5", "--lock-timeout", "6"},
+        {"--dsn", "D", "--table"},
     };
     for (const auto& args : cases)
         EXPECT_THROW(parseOptions(args), UsageError) << testing::PrintToString(args);
+}
+
+TEST(ParseOptions, LockTimeoutIsAWholeNumberOfSecondsFromZeroOn)
+{
+    EXPECT_EQ(parseOptions({"--dsn", "D"}).lockTimeoutSeconds, 30);
+    EXPECT_EQ(parseOptions({"--dsn", "D", "--lock-timeout", "0"}).lockTimeoutSeconds, 0);
+    EXPECT_EQ(parseOptions({"--dsn", "D", "--lock-timeout=120"}).lockTimeoutSeconds, 120);
+    EXPECT_EQ(parseOptions({"--dsn", "D", "--lock-timeout", "007"}).lockTimeoutSeconds, 7);
+    for (const char* bad : {"-1", "1.5", "", "+3", "3s", " 3", "x", "99999999999999999999", "1e3"})
+        EXPECT_THROW(parseOptions({"--dsn", "D", "--lock-timeout", bad}), UsageError) << bad;
+}
+
+TEST(ParseOptions, ValuesAreTakenWholeAndOneAtATime)
+{
+    // Brackets, commas, a leading dash and "/" stay part of the value.
+    const Options o = parseOptions({"--dsn", "D", "--table", "[a,b]", "--table", "-x", "--table=/t", "--include", "t.c",
+                                    "--include", "u.d", "--report", "r,s.json"});
+    EXPECT_EQ(o.tables, (Names{"[a,b]", "-x", "/t"}));
+    EXPECT_EQ(o.inclusions, (Names{"t.c", "u.d"}));
+    EXPECT_EQ(o.reportFile, "r,s.json");
+}
+
+TEST(ParseOptions, MessagesSayWhatIsWrong)
+{
+    struct Case {
+        Args args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--dsn"}, "--dsn needs a value"},
+        {{"--dsn", "D", "--report", "a", "--report", "b"}, "--report is given twice"},
+        {{"--dsn", "D", "--bogus"}, "--bogus"},
+        {{"--dsn", "D", "--password=secret"}, "never taken from the command line"},
+        {{"--dsn", "D", "--lock-timeout", "-1"}, "--lock-timeout needs a whole number of seconds"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseOptions(c.args);
+            ADD_FAILURE() << "no error: " << testing::PrintToString(c.args);
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(TableLines, CountedLikeTheWindowsList)
@@ -247,56 +300,178 @@ TEST(CheckColumns, EveryExcludedColumnMustExist)
     EXPECT_THROW(checkColumns(e, "t", {"id", "Note"}), UsageError);
 }
 
-TEST(JsonString, EscapesWhatJsonRequires)
+TEST(Inclusions, StructuredColumnsOfTheRunOnly)
 {
-    struct Case {
-        std::string in, out;
+    const Names tables = {"t", "t.u", "x"};
+    const Exclusions excluded = resolveExclusions({"x", "t.gone"}, tables);
+    const Inclusions i = resolveInclusions({"t.j", "t.u.a"}, tables, excluded);
+    EXPECT_EQ(i.columns, (std::set<std::pair<std::string, std::string>>{{"t", "j"}, {"t.u", "a"}}));
+    for (const char* bad : {"t", "nosuch.j", "x.j", "t.gone", "T.j"})
+        EXPECT_THROW(resolveInclusions({bad}, tables, excluded), UsageError) << bad;
+
+    auto field = [](const char* name, convert::FieldType type, const char* typeName) {
+        convert::Field f;
+        f.name = name;
+        f.type = type;
+        f.typeName = typeName;
+        return f;
     };
-    const Case cases[] = {
-        {"", "\"\""},
-        {"plain", "\"plain\""},
-        {"a\"b", "\"a\\\"b\""},
-        {"C:\\dir", "\"C:\\\\dir\""},
-        {"/", "\"/\""},
-        {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
-        {std::string("\x00\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
-        {"\x7F", "\"\x7F\""},
-        {"\xC4\x8D\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC4\x8D\xE2\x82\xAC\xF0\x9F\x98\x80\""}, // UTF-8 kept
-        {"a\xE8z", "\"a\\ufffdz\""},                                                          // not UTF-8
-        {"\xC0\x80", "\"\\ufffd\\ufffd\""},                                                   // overlong
-        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                                        // surrogate
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(jsonString(c.in), c.out) << testing::PrintToString(c.in);
+    const std::vector<convert::Field> columns
+        = {field("j", convert::FieldType::ftString, "unknown"), field("n", convert::FieldType::ftInteger, "int4"),
+           field("v", convert::FieldType::ftString, "varchar")};
+    EXPECT_NO_THROW(checkInclusions(resolveInclusions({"t.j"}, tables, {}), "t", columns));
+    for (const char* bad : {"t.n", "t.v", "t.J", "t.missing"})
+        EXPECT_THROW(checkInclusions(resolveInclusions({bad}, tables, {}), "t", columns), UsageError) << bad;
 }
 
-TEST(JsonWriter, WritesADocumentAStrictReaderTakesBack)
+TEST(StructuredTypes, NamesAsTheDriversReportThem)
 {
-    std::string every;
-    for (int c = 1; c < 128; ++c)
-        every += static_cast<char>(c);
-    every += "\xC4\x8D\xC5\xBD";
-    JsonWriter j;
-    j.beginObject();
-    j.key("text").value(every);
-    j.key("n").value(-42LL);
-    j.key("s").seconds(1.23449);
-    j.key("flag").value(true);
-    j.key("none").null();
-    j.key("empty").beginArray().endArray();
-    j.key("list").beginArray().value(1LL).beginObject().key("k\"").value("v").endObject().endArray();
-    j.key("obj").beginObject().endObject();
-    j.endObject();
+    struct Case {
+        const char* typeName;
+        bool structured;
+    };
+    const Case cases[] = {
+        // psqlODBC's result metadata
+        {"unknown", true},
+        {"xml", true},
+        {"text", false},
+        {"varchar", false},
+        {"char", false},
+        {"name", false},
+        {"", false},
+        // SQLColumns' names on PostgreSQL
+        {"_int4", true},
+        {"_text", true},
+        {"int4range", true},
+        {"tstzmultirange", true},
+        {"json", true},
+        {"jsonb", true},
+        {"jsonpath", true},
+        {"tsvector", true},
+        {"hstore", true},
+        {"bpchar", false},
+        // SQLite: the declared type as written
+        {"JSON", true},
+        {"Xml", true},
+        {"int[]", true},
+        {"varchar(20)[]", true},
+        {"TEXT", false},
+        {"jsonish", false},
+        {"range", false},
+        {"_", false},
+        // SQL Server
+        {"ntext", false},
+        {"nvarchar", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(convert::isStructuredType(c.typeName), c.structured) << c.typeName;
+}
 
-    const auto doc = test::parseJson(j.text());
-    EXPECT_EQ(doc["text"].text(), every);
-    EXPECT_EQ(doc["n"].integer(), -42);
-    EXPECT_EQ(doc["s"].number, "1.234");
-    EXPECT_TRUE(doc["flag"].boolean);
-    EXPECT_TRUE(doc["none"].isNull());
-    EXPECT_TRUE(doc["empty"].items.empty());
-    EXPECT_EQ(doc["list"][1]["k\""].text(), "v");
-    EXPECT_TRUE(doc["obj"].members.empty());
+TEST(ShownMessage, CleanLinesAndAFullStopAfterALetterOrDigit)
+{
+    struct Case {
+        std::string message, shown;
+    };
+    const Case cases[] = {
+        {"timeout expired\n", "timeout expired."},
+        {"connection to server failed: Connection refused\n\tIs the server running?\n",
+         "connection to server failed: Connection refused\n\tIs the server running?"},
+        {"could not connect\n;\nCould not connect to the server\n",
+         "could not connect\nCould not connect to the server."},
+        {"ERROR: relation \"x\" does not exist;\nError while executing the query",
+         "ERROR: relation \"x\" does not exist;\nError while executing the query."},
+        {"Interrupted by the user", "Interrupted by the user."},
+        {"Done.", "Done."},
+        {"Napaka v nastavitvi konverzije !", "Napaka v nastavitvi konverzije !"},
+        {"ra\xE8un  \r\n", "ra\xC4\x8Dun."},
+        {"(42)", "(42)"},
+        {";\n", ";"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownMessage(c.message), c.shown) << testing::PrintToString(c.message);
+}
+
+TEST(Report, AStrictReaderTakesItBackWithTheFiguresOfTheRun)
+{
+    RunStats s;
+    s.dataSource = "Trelun\xE8";
+    s.userName = "sa";
+    s.from = "^@[]\\~`{}|";
+    s.to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
+    s.started = "2026-12-14T10:00:00Z";
+    s.seconds = 1.23449;
+    TableStats t;
+    t.name = "partnerji";
+    t.status = TableStatus::Failed;
+    t.rowsRead = 9;
+    t.rowsChanged = 2;
+    t.valuesChanged = 3;
+    ColumnStats name;
+    name.name = "naziv";
+    name.type = "varchar";
+    name.valuesChanged = 3;
+    name.examples = {excerpt("Kova~", "Kova\xE8")};
+    ColumnStats tags;
+    tags.name = "oznake";
+    tags.type = "unknown";
+    tags.skipped = true;
+    t.columns = {name, tags};
+    t.failure = Failure{"ERROR: refused;\nError while executing the query", {{"P0001", 7, "ERROR: refused"}}, false};
+    s.tables = {t};
+    s.totals = totalsOf(s.tables);
+    s.result = RunResult::Failed;
+    s.failure = t.failure;
+    s.failedTable = 0;
+
+    const auto doc = test::parseJson(reportJson(s));
+    EXPECT_EQ(doc.at("dataSource"), "Trelun\xC4\x8D");
+    EXPECT_EQ(doc.at("map").at("from"), "^@[]\\~`{}|");
+    EXPECT_EQ(doc.at("elapsedSeconds").get<double>(), 1.234);
+    EXPECT_EQ(doc.at("result"), "failed");
+    EXPECT_EQ(doc.at("totals").at("rowsRead"), 9);
+    EXPECT_EQ(doc.at("totals").at("valuesChanged"), 3);
+    const auto& table = doc.at("tables").at(0);
+    EXPECT_EQ(table.at("status"), "failed");
+    EXPECT_EQ(table.at("columns").at(0).at("type"), "varchar");
+    EXPECT_EQ(table.at("columns").at(0).at("examples").at(0).at("after"), "Kova\xC4\x8D");
+    EXPECT_FALSE(table.at("columns").at(0).at("skipped").get<bool>());
+    EXPECT_TRUE(table.at("columns").at(1).at("skipped").get<bool>());
+    EXPECT_EQ(table.at("columns").at(1).at("type"), "unknown");
+    EXPECT_EQ(doc.at("failure").at("table"), "partnerji");
+    EXPECT_EQ(doc.at("failure").at("message"), "ERROR: refused;\nError while executing the query.");
+    EXPECT_EQ(doc.at("failure").at("sqlStates"), (test::Json{"P0001"}));
+    EXPECT_EQ(doc.at("failure").at("records").at(0).at("nativeError"), 7);
+}
+
+TEST(RunCollector, KeepsOnlyExcerptsOfHugeValues)
+{
+    RunStats stats;
+    stats.dryRun = true;
+    stats.tables.resize(1);
+    std::ostringstream out;
+    Display display(out, false);
+    RunCollector collector(stats, display, {});
+    collector.beginTable(0);
+    const std::string before = std::string(5'000'000, 'a') + "~" + std::string(5'000'000, 'b');
+    std::string after = before;
+    after[5'000'000] = '\xE8';
+    for (long long row = 1; row <= 5; ++row) {
+        collector.valueChanged("t", before, after);
+        collector.rowDone(row, 5, true);
+    }
+    collector.endTable({}, std::nullopt);
+    const auto& column = stats.tables[0].columns.at(0);
+    EXPECT_EQ(column.valuesChanged, 5);
+    ASSERT_EQ(column.examples.size(), kExamplesPerColumn);
+    for (const auto& e : column.examples) {
+        EXPECT_LT(e.before.size(), 100u);
+        EXPECT_NE(e.after.find("a\xC4\x8D"
+                               "b"),
+                  std::string::npos)
+            << e.after;
+    }
+    EXPECT_LT(out.str().size(), 1000u);
 }
 
 TEST(Excerpt, ShortValuesWholeLongOnesAroundTheFirstChange)
@@ -396,22 +571,30 @@ TEST(ProgressLine, ThePlainLineOfALongTable)
     EXPECT_EQ(progressLine("t", 1, 0, 0), "t: 1 row");
 }
 
-TEST(OfferedDataSources, DescriptionSqlServerInAnyLetterCaseSorted)
+TEST(OfferedDataSources, TheDriverSqlServerInAnyLetterCase)
 {
-    const std::vector<DataSourceEntry> entries = {
-        {"Zeta", "SQL Server"},
-        {"alpha", "sql server"},
-        {"Other", "PostgreSQL"},
-        {"Blank", "SQL Server "},
-        {"Near", "SQL Server Native Client 11.0"},
-        {"Beta", "Sql Server"},
-        {"Twice", "SQL Server"},
-        {"TWICE", "PostgreSQL"}, // judged by the first entry of that name
-        {"Later", "PostgreSQL"},
-        {"later", "SQL Server"}, // ... which here does not qualify
+    struct Case {
+        std::string description;
+        bool offered;
     };
-    EXPECT_EQ(offeredDataSources(entries), (Names{"alpha", "Beta", "Twice", "TWICE", "Zeta"}));
-    EXPECT_TRUE(offeredDataSources({}).empty());
+    const Case cases[] = {
+        {"SQL Server", true},     {"sql server", true},
+        {"Sql Server", true},     {"SQL Server ", false},
+        {" SQL Server", false},   {"SQL Server Native Client 11.0", false},
+        {"PostgreSQL", false},    {"", false},
+        {"SQL\xA0Server", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(datasource::offersDriver(c.description), c.offered) << c.description;
+}
+
+TEST(OfferedDataSources, SortedByBytesIgnoringAsciiCaseKeepingEqualNamesInOrder)
+{
+    Names names = {"Zeta", "alpha", "\xC8rka", "beta", "TWICE", "twice", "Alpha", "_x", "1"};
+    sortNames(names);
+    // Upper-cased bytes compared unsigned: digits, letters, "_", then
+    // Windows-1250 letters above ASCII ("\xC8" is Č).
+    EXPECT_EQ(names, (Names{"1", "alpha", "Alpha", "beta", "TWICE", "twice", "Zeta", "_x", "\xC8rka"}));
 }
 
 TEST(SummaryLine, DoneDryRunStoppedExcluded)

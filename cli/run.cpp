@@ -1,0 +1,305 @@
+#include "cli/run.h"
+
+#include "cli/connect.h"
+#include "cli/files.h"
+#include "cli/message_text.h"
+#include "cli/password.h"
+#include "cli/report.h"
+#include "cli/stop_request.h"
+#include "cli/table_list.h"
+#include "convert/messages.h"
+#include "convert/structured_types.h"
+#include "odbc/connection.h"
+#include "text/cp1250.h"
+
+#include <ctime>
+#include <iostream>
+
+namespace cc::cli {
+
+namespace {
+
+std::string utcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    gmtime_s(&tm, &now);
+#else
+    gmtime_r(&now, &tm);
+#endif
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buffer;
+}
+
+} // namespace
+
+int usageError(const std::string& message, bool withUsage)
+{
+    std::cerr << "codeconvert-cli: " << message << "\n";
+    if (withUsage)
+        std::cerr << "\n" << usageText();
+    return kUsage;
+}
+
+Run::Run(const Options& options) : options_(options), display_(std::cout, stdoutIsTerminal(), terminalWidth()) {}
+
+int Run::main()
+{
+    if (auto code = prepare())
+        return *code;
+    if (auto code = connect())
+        return *code;
+    if (auto code = checkColumns())
+        return *code;
+    if (auto code = convertTables())
+        return *code;
+    return finish(anyFailed_ ? kFailed : kDone, true);
+}
+
+// The map, then every input, then the report's file: a rejected map needs
+// no connection, and nothing is created before every input has been read.
+std::optional<int> Run::prepare()
+{
+    convert::Boxes source = convert::defaultSourceBoxes(), target = convert::defaultTargetBoxes();
+    if (options_.from) {
+        // The joined texts stand in the first box; only joined lengths count.
+        source = {*options_.from};
+        target = {*options_.to};
+    }
+    if (!convert::buildMap(source, target)) {
+        std::cerr << text::toUtf8(convert::kMapRejected) << std::endl;
+        return kUsage;
+    }
+
+    try {
+        if (options_.tablesFile)
+            fileTables_ = readTablesFile(*options_.tablesFile);
+        password_ = readPassword(options_.passwordFile);
+        if (options_.reportFile) {
+            const std::string& report = *options_.reportFile;
+            for (const auto& [option, input] :
+                 {std::pair{"--password-file", options_.passwordFile}, std::pair{"--tables-file", options_.tablesFile}})
+                if (input && sameFile(report, *input))
+                    throw UsageError("--report " + report + " is the file of " + option
+                                     + ": the report would overwrite it");
+            report_.emplace(report);
+        }
+    } catch (const UsageError& e) {
+        return usageError(e.what(), false);
+    }
+
+    stats_.dryRun = options_.dryRun;
+    stats_.dataSource = options_.dataSource;
+    stats_.userName = options_.userName;
+    stats_.from = convert::FromChars;
+    stats_.to = convert::ToChars;
+    stats_.started = utcNow();
+    return std::nullopt;
+}
+
+// One connection attempt; the table list from the data source only when the
+// command line names no tables.
+std::optional<int> Run::connect()
+{
+    std::vector<std::string> tables;
+    try {
+        connectOnce(converter_, options_.dataSource, options_.userName, password_);
+        if (fileTables_)
+            tables = *fileTables_;
+        else if (!options_.tables.empty())
+            tables = options_.tables;
+        else
+            tables = listedTables(converter_);
+    } catch (const std::exception& e) {
+        const auto failure = failureOf(e);
+        odbc::releaseError(e);
+        return fail(failure, std::nullopt);
+    }
+    for (const auto& name : tables) {
+        TableStats t;
+        t.name = name;
+        stats_.tables.push_back(std::move(t));
+    }
+    return std::nullopt;
+}
+
+// --exclude and --include against the run's tables, and every named column
+// against its table's description, before the first row is converted.
+std::optional<int> Run::checkColumns()
+{
+    std::vector<std::string> tables;
+    for (const auto& t : stats_.tables)
+        tables.push_back(t.name);
+    try {
+        exclusions_ = resolveExclusions(options_.exclusions, tables);
+        inclusions_ = resolveInclusions(options_.inclusions, tables, exclusions_);
+    } catch (const UsageError& e) {
+        return refuse(e.what());
+    }
+    for (auto& t : stats_.tables)
+        if (exclusions_.table(t.name))
+            t.status = TableStatus::Excluded;
+
+    for (std::size_t i = 0; i < stats_.tables.size(); ++i) {
+        const std::string& name = stats_.tables[i].name;
+        if (exclusions_.table(name) || (exclusions_.columnsOf(name).empty() && inclusions_.columnsOf(name).empty()))
+            continue;
+        try {
+            const std::vector<convert::Field> columns = converter_.describeTable(name);
+            std::vector<std::string> names;
+            for (const auto& f : columns)
+                names.push_back(f.name);
+            cli::checkColumns(exclusions_, name, names);
+            checkInclusions(inclusions_, name, columns);
+        } catch (const UsageError& e) {
+            return refuse(e.what());
+        } catch (const std::exception& e) {
+            const auto failure = failureOf(e);
+            odbc::releaseError(e);
+            // A dry run meets the same failure at that table and goes on.
+            if (!options_.dryRun) {
+                stats_.tables[i].status = TableStatus::Failed;
+                stats_.tables[i].failure = failure;
+                return fail(failure, i);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool Run::skipped(const std::string& table, const convert::Field& field) const
+{
+    return convert::isText(field.type) && convert::isStructuredType(field.typeName)
+           && !exclusions_.column(table, field.name) && !inclusions_.column(table, field.name);
+}
+
+bool Run::leftOut(const std::string& table, const std::string& column) const
+{
+    if (exclusions_.column(table, column))
+        return true;
+    // Asked while the table's statement is open: its fields are described.
+    for (const auto& f : converter_.tbTable.fields())
+        if (f.name == column)
+            return skipped(table, f);
+    return false;
+}
+
+std::optional<int> Run::convertTables()
+{
+    // From here on rows get written: Ctrl-C asks the run to stop after the
+    // current row, and the output going away does not end it half-way.
+    catchStopRequests();
+
+    converter_.Options.dryRun = options_.dryRun;
+    converter_.Options.lockTimeoutSeconds = options_.lockTimeoutSeconds;
+    converter_.Options.excluded
+        = [this](const std::string& table, const std::string& column) { return leftOut(table, column); };
+    converter_.useMap(convert::FromChars, convert::ToChars);
+    converter_.tbTable.close();
+
+    RunCollector collector(stats_, display_, stopRequested);
+    for (std::size_t i = 0; i < stats_.tables.size(); ++i) {
+        TableStats& table = stats_.tables[i];
+        if (table.status == TableStatus::Excluded) {
+            display_.tableExcluded(table.name);
+            continue;
+        }
+        if (stopRequested())
+            return fail(failureOf(Interrupted()), std::nullopt);
+        std::optional<Failure> failure;
+        collector.beginTable(i);
+        try {
+            converter_.convertTable(table.name, collector);
+        } catch (const std::exception& e) {
+            failure = failureOf(e);
+            odbc::releaseError(e);
+        }
+        std::vector<ColumnStats> columns;
+        for (const auto& f : converter_.tbTable.fields())
+            if (convert::isText(f.type)) {
+                ColumnStats c;
+                c.name = f.name;
+                c.type = f.typeName;
+                c.excluded = exclusions_.column(table.name, f.name);
+                c.skipped = skipped(table.name, f);
+                columns.push_back(std::move(c));
+            }
+        collector.endTable(std::move(columns), failure);
+        if (failure) {
+            if (!options_.dryRun || failure->interrupted)
+                return fail(*failure, i);
+            anyFailed_ = true;
+            display_.endBar();
+            std::cerr << shownMessage(failure->message) << "\n"
+                      << "codeconvert-cli: table " << text::toUtf8(table.name)
+                      << " would fail here in a run; the dry run goes on." << std::endl;
+        }
+    }
+    converter_.tbTable.close();
+    return std::nullopt;
+}
+
+// The closing lines, from the totals of the finished run.
+void Run::summarise()
+{
+    const Totals& t = stats_.totals;
+    const std::string would = options_.dryRun ? " would change" : " changed";
+    std::string total = "Total: " + std::to_string(t.tables) + (t.tables == 1 ? " table" : " tables");
+    if (t.excludedTables)
+        total += " (" + std::to_string(t.excludedTables) + " excluded)";
+    total += ": " + std::to_string(t.rowsRead) + " rows read, " + std::to_string(t.rowsChanged) + " rows" + would + ", "
+             + std::to_string(t.valuesChanged) + " values" + would;
+    display_.line(total);
+    display_.line(options_.dryRun ? "Dry run: nothing was written." : text::toUtf8(convert::kRunCompleted));
+}
+
+// Ends the run: the totals, the closing lines (when it got to the end), the
+// report (when asked for) and the exit code.
+int Run::finish(int code, bool summary)
+{
+    display_.endBar();
+    stats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+    stats_.totals = totalsOf(stats_.tables);
+    if (summary)
+        summarise();
+    if (code == kFailed && stats_.result == RunResult::Done)
+        stats_.result = RunResult::Failed;
+    if (report_) {
+        try {
+            report_->commit(reportJson(stats_));
+        } catch (const std::exception& e) {
+            std::cerr << "codeconvert-cli: " << e.what() << "\n";
+            return code == kDone ? kFailed : code;
+        }
+    }
+    return code;
+}
+
+// A usage error found once the run has begun (exit 2, nothing converted).
+int Run::refuse(const std::string& message)
+{
+    stats_.result = RunResult::Refused;
+    stats_.failure = Failure{message, {}, false};
+    display_.endBar();
+    usageError(message, false);
+    return finish(kUsage);
+}
+
+// A failure that ends the run (exit 1).
+int Run::fail(const Failure& failure, std::optional<std::size_t> table)
+{
+    stats_.result = failure.interrupted ? RunResult::Interrupted : RunResult::Failed;
+    stats_.failure = failure;
+    stats_.failedTable = table;
+    display_.endBar();
+    std::cerr << shownMessage(failure.message) << std::endl;
+    if (table)
+        std::cerr << "codeconvert-cli: " << (options_.dryRun ? "the dry run" : "the run") << " stopped at table "
+                  << text::toUtf8(stats_.tables[*table].name)
+                  << (options_.dryRun ? "; nothing was written." : "; rows written before stay written.") << std::endl;
+    return finish(kFailed);
+}
+
+} // namespace cc::cli

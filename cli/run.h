@@ -1,0 +1,60 @@
+#pragma once
+// A run (or dry run) of codeconvert-cli, step by step: prepare, connect,
+// check the column options, convert the tables, summarise.
+
+#include "cli/exclusions.h"
+#include "cli/options.h"
+#include "cli/report_file.h"
+#include "cli/run_stats.h"
+#include "cli/terminal.h"
+#include "convert/converter.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cc::cli {
+
+// The exit codes.
+constexpr int kDone = 0, kFailed = 1, kUsage = 2;
+
+// A usage error on standard error (with the usage text when asked); kUsage.
+int usageError(const std::string& message, bool withUsage);
+
+class Run {
+public:
+    explicit Run(const Options& options);
+    int main();
+
+private:
+    // Each step returns an exit code when the run ends in it.
+    std::optional<int> prepare();
+    std::optional<int> connect();
+    std::optional<int> checkColumns();
+    std::optional<int> convertTables();
+    void summarise();
+
+    int refuse(const std::string& message);
+    int fail(const Failure& failure, std::optional<std::size_t> table);
+    int finish(int code, bool summary = false);
+
+    // Whether a column of the table in progress is left out: excluded, or of
+    // a structured type and not included.
+    bool leftOut(const std::string& table, const std::string& column) const;
+    bool skipped(const std::string& table, const convert::Field& field) const;
+
+    const Options& options_;
+    RunStats stats_;
+    std::optional<ReportFile> report_;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+    Display display_;
+    convert::Converter converter_;
+    std::string password_;
+    std::optional<std::vector<std::string>> fileTables_;
+    Exclusions exclusions_;
+    Inclusions inclusions_;
+    bool anyFailed_ = false;
+};
+
+} // namespace cc::cli
