@@ -51,7 +51,7 @@ ColumnStats& TableStats::column(const std::string& name)
     return columns.back();
 }
 
-Example excerpt(const std::string& before, const std::string& after, std::size_t width)
+Example excerpt(std::string_view before, std::string_view after, std::size_t width)
 {
     const std::size_t length = std::max(before.size(), after.size());
     if (length <= width)
@@ -63,8 +63,8 @@ Example excerpt(const std::string& before, const std::string& after, std::size_t
     const std::size_t lead = width / 4;
     std::size_t start = first > lead ? first - lead : 0;
     start = std::min(start, length - width);
-    auto cut = [&](const std::string& s) {
-        std::string part = start < s.size() ? s.substr(start, width) : std::string();
+    auto cut = [&](std::string_view s) {
+        const std::string_view part = start < s.size() ? s.substr(start, width) : std::string_view();
         return (start > 0 ? "\xE2\x80\xA6" : "") + text::toUtf8(part)
                + (start + width < s.size() ? "\xE2\x80\xA6" : "");
     };

@@ -87,7 +87,7 @@ constexpr std::size_t kExamplesPerColumn = 3;
 // short, else about `width` characters around the first change, with "…"
 // where text was left out. Both texts are cut at the same places; the
 // result is UTF-8.
-Example excerpt(const std::string& before, const std::string& after, std::size_t width = 60);
+Example excerpt(std::string_view before, std::string_view after, std::size_t width = 60);
 
 // Raised inside a run when the user asked it to stop (Ctrl-C).
 class Interrupted : public std::runtime_error {

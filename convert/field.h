@@ -38,7 +38,6 @@ struct Field {
     SQLULEN size = 0;
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-    std::string typeName; // the driver's name of the column's type (SQL_DESC_TYPE_NAME)
     FieldType type = FieldType::ftUnknown;
     bool wide = false;
     // The C type the value is read and written in: one that carries every
