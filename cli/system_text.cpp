@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <iostream>
 
-#include <shellapi.h>
 #include <windows.h>
+
+// Needs windows.h first: its own block keeps the sorted includes from
+// putting it ahead.
+#include <shellapi.h>
 #endif
 
 namespace cc::cli {
