@@ -10,6 +10,7 @@ packages=(
   postgresql sqlite3                               # test and demo databases
   qt6-base-dev libgl-dev                           # the window
   xvfb xauth                                       # window tests without a real display
+  git                                              # the version's source description
 )
 
 missing=()
