@@ -18,6 +18,7 @@
 #include "errors/fullstop.h"
 #include "errors/release.h"
 #include "text/cp1250.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -345,6 +346,7 @@ int main(int argc, char** argv)
     }
     switch (options.command) {
     case cli::Command::Help: std::cout << cli::usageText(); return kDone;
+    case cli::Command::Version: std::cout << "codeconvert-cli " << programVersion() << "\n"; return kDone;
     case cli::Command::ListSources: return listSources(options.allDrivers);
     case cli::Command::ListTables: return listTables(options);
     case cli::Command::Run: break;

@@ -27,7 +27,7 @@ const char* usageText()
            "                  [--from CHARS --to CHARS] [--dry-run] [--report FILE]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
-           "  codeconvert-cli --help\n"
+           "  codeconvert-cli --help | --version\n"
            "\n"
            "Converts YUSCII text in every text column of every row of the listed tables\n"
            "of an ODBC data source, writing each changed row back at once. There is no\n"
@@ -75,6 +75,7 @@ const char* usageText()
            "  --all-drivers           with --list-sources: every data source and its driver\n"
            "  --list-tables           the tables of --dsn, one per line (a --tables-file)\n"
            "  --help                  show this text\n"
+           "  --version               show the program's version\n"
            "\n"
            "Progress goes to standard output: on a terminal a bar per table with rows\n"
            "done, rows per second and time left, redrawn in place; otherwise plain lines.\n"
@@ -106,8 +107,8 @@ Options parseOptions(const std::vector<std::string>& args)
             if (given.count(a))
                 throw UsageError(a + " is given twice");
         };
-        if (a == "--help" || a == "-h") {
-            given.insert("--help");
+        if (a == "--help" || a == "-h" || a == "--version") {
+            given.insert(a == "--version" ? a : "--help");
             continue;
         }
         if (a == "--dsn") {
@@ -156,8 +157,10 @@ Options parseOptions(const std::vector<std::string>& args)
         }
         given.insert(a);
     }
-    if (given.count("--help")) {
-        o.command = Command::Help;
+    // Either one answers alone, whatever other options come with it; --help
+    // wins.
+    if (given.count("--help") || given.count("--version")) {
+        o.command = given.count("--help") ? Command::Help : Command::Version;
         return o;
     }
     if (given.count("--list-sources") && given.count("--list-tables"))
