@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev                           # the window
   xvfb xauth                                       # window tests without a real display
   git                                              # the version's source description
+  man-db                                           # the check of the manual page
 )
 
 missing=()
