@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev               # the window and its icon
   xvfb xauth                                       # window tests without a real display
   git                                              # the version's source description
+  dpkg-dev file                                    # the Debian package (cpack, dpkg-shlibdeps)
   man-db desktop-file-utils                        # checks of the manual page and the desktop entry
 )
 
