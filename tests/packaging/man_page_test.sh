@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The manual page of codeconvert-cli renders without a warning on a UTF-8
 # terminal and on a plain ASCII one, has the sections an administrator looks
-# for, and names every option that --help lists, unbroken and in ASCII
-# hyphens, so that it can be copied from the page.
+# for, names the program's version, and names every option that --help
+# lists, unbroken and in ASCII hyphens, so that it can be copied from the
+# page.
 #   man_page_test.sh PAGE CODECONVERT_CLI
 set -euo pipefail
 page=$1 cli=$2
@@ -27,6 +28,12 @@ rendered=$work/C.UTF-8.txt
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' ENVIRONMENT FILES EXAMPLES; do
   grep -qx "$section" "$rendered" || fail "no section $section"
 done
+
+# The footer names the version the page was written for: this one.
+version=$("$cli" --version)
+version=${version#codeconvert-cli }
+version=${version%%+*}
+grep -q "^\.TH .* \"codeconvert $version\" " "$page" || fail "the page's .TH does not name codeconvert $version"
 
 "$cli" --help >"$work/help.txt"
 options=$(grep -oE -- '--[a-z][a-z-]*[a-z]' "$work/help.txt" | sort -u)
