@@ -27,7 +27,6 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "each changed row back by its key. It has a window (codeconvert) and a"
   "command-line runner with a preview, exclusions and a JSON report"
   "(codeconvert-cli).")
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 # The build's debugging information stays in the build folder.
 set(CPACK_STRIP_FILES ON)
 
