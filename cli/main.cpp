@@ -12,6 +12,7 @@
 #include "cli/system_text.h"
 #include "odbc/connection.h"
 #include "text/cp1250.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <iostream>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     }
     switch (options.command) {
     case cli::Command::Help: std::cout << cli::usageText(); return cli::kDone;
+    case cli::Command::Version: std::cout << "codeconvert-cli " << programVersion() << "\n"; return cli::kDone;
     case cli::Command::ListSources: return listSources(options.allDrivers);
     case cli::Command::ListTables: return listTables(options);
     case cli::Command::Run: break;

@@ -50,7 +50,7 @@ const char* usageText()
            "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
-           "  codeconvert-cli --help\n"
+           "  codeconvert-cli --help | --version\n"
            "\n"
            "Converts YUSCII text in every text column of every row of the listed tables\n"
            "of an ODBC data source, writing each changed row back at once. There is no\n"
@@ -109,6 +109,7 @@ const char* usageText()
            "  --all-drivers           with --list-sources: every data source and its driver\n"
            "  --list-tables           the tables of --dsn, one per line (a --tables-file)\n"
            "  --help                  show this text\n"
+           "  --version               show the program's version\n"
            "\n"
            "Progress goes to standard output: on a terminal a bar per table with rows\n"
            "done, rows per second and time left, redrawn in place; otherwise plain lines.\n"
@@ -145,6 +146,7 @@ Options parseOptions(const std::vector<std::string>& args)
         option[name]
             = app.add_flag(name)->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     CLI::Option* help = app.add_flag("--help,-h")->disable_flag_override();
+    CLI::Option* version = app.add_flag("--version")->disable_flag_override();
 
     // CLI11 takes the arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -198,8 +200,9 @@ Options parseOptions(const std::vector<std::string>& args)
         o.lockTimeoutSeconds = lockTimeout(values("--lock-timeout").front());
     o.dryRun = given("--dry-run");
     o.allDrivers = given("--all-drivers");
-    if (help->count()) {
-        o.command = Command::Help;
+    // Like --help, --version answers whatever else is given; --help wins.
+    if (help->count() || version->count()) {
+        o.command = help->count() ? Command::Help : Command::Version;
         return o;
     }
     if (given("--list-sources") && given("--list-tables"))

@@ -15,6 +15,7 @@ enum class Command {
     ListSources, // the data sources the window would offer
     ListTables,  // the table list the window would show for --dsn
     Help,
+    Version, // the program's version
 };
 
 struct Options {

@@ -9,8 +9,11 @@ packages=(
   unixodbc unixodbc-dev odbcinst                   # ODBC driver manager
   odbc-postgresql libsqliteodbc tdsodbc            # drivers the tests stand in for "SQL Server"
   postgresql sqlite3                               # test and demo databases
-  qt6-base-dev libgl-dev                           # the window
+  qt6-base-dev qt6-svg-dev libgl-dev               # the window and its icon
   xvfb xauth                                       # window tests without a real display
+  git                                              # the version's source description
+  dpkg-dev file                                    # the Debian package (cpack, dpkg-shlibdeps)
+  man-db desktop-file-utils                        # checks of the manual page and the desktop entry
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-compiles the engine and codeconvert-cli for 64-bit Windows with
-# MinGW-w64 against Windows' own ODBC (odbc32), warnings as errors, then runs
-# codeconvert-cli.exe under Wine: --help, and a run against a data source that
+# MinGW-w64 against Windows' own ODBC (odbc32), warnings as errors, packs the
+# Windows archive (cpack: a .zip holding codeconvert-cli.exe and the README)
+# and checks its contents, then runs codeconvert-cli.exe under Wine: --help,
+# --version of the one from the archive, and a run against a data source that
 # does not exist, with a report whose file name is not ASCII (the command line
 # and the file name reach the program as UTF-8).
 #   testbench/windows-build.sh BUILD_DIR
@@ -45,6 +47,22 @@ if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (libstdc|libgcc|li
   fail "codeconvert-cli.exe needs the compiler's DLLs"
 fi
 
+# The archive: one folder with the program and the README, nothing else.
+rm -rf "$build"/codeconvert-*.zip "$build/unpacked"
+(cd "$build" && cpack -G ZIP) >"$build/cpack-zip.log" 2>&1 || { cat "$build/cpack-zip.log" >&2; fail "cpack -G ZIP failed"; }
+zips=("$build"/codeconvert-*-win64.zip)
+[[ -f ${zips[0]} && ${#zips[@]} == 1 ]] || fail "no single codeconvert-*-win64.zip in $build"
+zip=${zips[0]}
+top=$(basename "$zip" .zip)
+contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
+expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe")
+[[ $contents == "$expected" ]] || fail "$(basename "$zip") holds"$'\n'"$contents"$'\n'"instead of"$'\n'"$expected"
+mkdir "$build/unpacked"
+(cd "$build/unpacked" && cmake -E tar xf "$zip")
+cmp -s "$build/unpacked/$top/README.md" README.md || fail "the archive's README.md is not the checkout's"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ $top == codeconvert-$version-win64 ]] || fail "the archive is named $top, the project's version is $version"
+
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 if [[ ! -x $wine ]]; then
@@ -65,10 +83,15 @@ timeout 300 "$wine" "$exe" --help </dev/null >smoke-help.txt 2>smoke-wine.txt ||
 ((code == 0)) || { cat smoke-wine.txt >&2; fail "codeconvert-cli.exe --help exited with $code under Wine"; }
 grep -q '^  codeconvert-cli --help' smoke-help.txt || fail "codeconvert-cli.exe --help printed no usage"
 
+code=0
+timeout 300 "$wine" "unpacked/$top/codeconvert-cli.exe" --version </dev/null >smoke-version.txt 2>smoke-wine.txt || code=$?
+((code == 0)) || { cat smoke-wine.txt >&2; fail "codeconvert-cli.exe --version from the archive exited with $code under Wine"; }
+grep -qE "^codeconvert-cli $version(\+[^ ]+)?"$'\r'"?\$" smoke-version.txt || fail "--version printed: $(cat smoke-version.txt)"
+
 report='report-Trelun-č.json'
 code=0
 timeout 300 "$wine" "$exe" --dsn codeconvert-no-such-source --report "$report" </dev/null \
   >smoke-run.txt 2>smoke-run-err.txt || code=$?
 ((code == 1)) || { cat smoke-run-err.txt >&2; fail "a run without its data source exited with $code, not 1"; }
 grep -q '"result": "failed"' "$report" || fail "no report $report of the failed run"
-echo "windows-build.sh: codeconvert-cli.exe runs under Wine"
+echo "windows-build.sh: codeconvert-cli.exe runs under Wine; $(basename "$zip") holds it and the README"

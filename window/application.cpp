@@ -3,6 +3,7 @@
 #include "errors/errors.h"
 #include "errors/fullstop.h"
 #include "odbc/connection.h"
+#include "window/app_icon.h"
 #include "window/cp1250_text.h"
 #include "window/message_boxes.h"
 
@@ -34,7 +35,14 @@ void releaseMouse()
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { theApplication = this; }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    theApplication = this;
+    // Every window of the program, the message boxes included, shows the
+    // icon; on Wayland the desktop entry of that name supplies it instead.
+    setWindowIcon(applicationIcon());
+    setDesktopFileName(QStringLiteral("codeconvert"));
+}
 
 Application::~Application()
 {

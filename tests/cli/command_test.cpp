@@ -1,5 +1,6 @@
-// The built codeconvert-cli where no database is reached: --help, every kind
-// of usage error, and --list-sources over a configuration of its own.
+// The built codeconvert-cli where no database is reached: --help, --version,
+// every kind of usage error, and --list-sources over a configuration of its
+// own.
 
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <regex>
 
 namespace cc::test {
 namespace {
@@ -40,6 +42,19 @@ TEST(CliCommand, HelpListsEveryOptionAndTheExitCodes)
                                "1  the run failed",
                                "2  usage error"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(CliCommand, VersionIsTheProjectsVersionAndWhereItWasBuiltFrom)
+{
+    const auto r = runCli({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    // One line: "codeconvert-cli 1.1.0", or from a git checkout
+    // "codeconvert-cli 1.1.0+<git describe>".
+    const std::string version = std::regex_replace(CODECONVERT_PROJECT_VERSION, std::regex("\\."), "\\.");
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("codeconvert-cli " + version + "(\\+\\S+)?\n"))) << r.out;
+
+    EXPECT_NE(runCli({"--help"}).out.find("  --version "), std::string::npos) << "--help does not name --version";
 }
 
 TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)

@@ -107,6 +107,9 @@ TEST(ParseOptions, ValidCommandLines)
          false},
         {{"--help"}, Command::Help, "", "sa", {}, {}, false, {}, {}, {}, false},
         {{"--dsn", "D", "-h"}, Command::Help, "D", "sa", {}, {}, false, {}, {}, {}, false},
+        {{"--version"}, Command::Version, "", "sa", {}, {}, false, {}, {}, {}, false},
+        {{"--dsn", "D", "--dry-run", "--version"}, Command::Version, "D", "sa", {}, {}, true, {}, {}, {}, false},
+        {{"--version", "--help"}, Command::Help, "", "sa", {}, {}, false, {}, {}, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

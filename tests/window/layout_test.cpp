@@ -170,6 +170,41 @@ TEST_F(Layout, TheWindowItself)
     EXPECT_EQ(form->focusWidget(), nullptr); // no control is preset to take the focus
 }
 
+TEST_F(Layout, TheWindowShowsTheProgramsIcon)
+{
+    // The picture of window/codeconvert.svg, drawn at its own size of 256:
+    // transparent corners around the blue square, the white "C" and its
+    // yellow caron.
+    const QIcon icon = form->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    const QImage image = icon.pixmap(QSize(256, 256)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(256, 256));
+    const struct {
+        QPoint at;
+        QColor colour;
+    } samples[] = {
+        {{3, 3}, QColor(0, 0, 0, 0)},           // outside the rounded square
+        {{128, 236}, QColor(0x1c, 0x52, 0x91)}, // the square, near its foot
+        {{122, 150}, QColor(Qt::white)},        // the "C"
+        {{170, 70}, QColor(0xff, 0xc9, 0x3c)},  // the caron
+    };
+    for (const auto& s : samples) {
+        const QColor actual = image.pixelColor(s.at);
+        SCOPED_TRACE(testing::Message() << s.at.x() << "," << s.at.y() << ": "
+                                        << actual.name(QColor::HexArgb).toStdString());
+        EXPECT_NEAR(actual.alpha(), s.colour.alpha(), 8);
+        if (s.colour.alpha() != 0) {
+            EXPECT_NEAR(actual.red(), s.colour.red(), 12);
+            EXPECT_NEAR(actual.green(), s.colour.green(), 12);
+            EXPECT_NEAR(actual.blue(), s.colour.blue(), 12);
+        }
+    }
+    // On Wayland the icon comes from the desktop entry of this name.
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "codeconvert");
+}
+
 TEST_F(Layout, ControlSettings)
 {
     auto* box = control<QComboBox>("fDataSource");

@@ -1,0 +1,50 @@
+# What `cmake --install` puts where, and the packages CPack makes of it:
+# `cpack` in the build folder makes a Debian package on Linux and a .zip on
+# Windows (the MinGW cross build included).
+
+if(WIN32)
+  # The archive unpacks into one folder holding the program and its README:
+  # nothing to put on a path, no folder tree to look through.
+  install(TARGETS codeconvert-cli RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+else()
+  install(TARGETS codeconvert-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES docs/codeconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+# The window, its desktop entry and its icon: window/CMakeLists.txt.
+
+set(CPACK_PACKAGE_NAME codeconvert)
+set(CPACK_PACKAGE_VENDOR "codeconvert")
+set(CPACK_PACKAGE_CONTACT "codeconvert developers <codeconvert@localhost>"
+    CACHE STRING "The packages' maintainer, \"Name <address>\"")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "repairs YUSCII text in a SQL Server database through ODBC")
+# Lines under 80 characters, as Debian's control files want them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "codeconvert walks every row of the listed tables of an ODBC data source"
+  "and turns the ten YUSCII punctuation characters in its text columns into"
+  "the Slovenian and Croatian letters they stand for (Windows-1250), writing"
+  "each changed row back by its key. It has a window (codeconvert) and a"
+  "command-line runner with a preview, exclusions and a JSON report"
+  "(codeconvert-cli).")
+# The build's debugging information stays in the build folder.
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+
+# Debian: codeconvert_<version>_<architecture>.deb, installing under /usr;
+# its dependencies are the packages of the libraries the programs really
+# load, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# On Linux, FreeTDS is the driver that reaches SQL Server, and unixODBC's
+# odbcinst registers it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tdsodbc, unixodbc")
+
+include(CPack)
