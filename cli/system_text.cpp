@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <iostream>
 
-#include <shellapi.h>
 #include <windows.h>
+
+// shellapi.h needs windows.h before it: a block of its own, so that sorting
+// the includes cannot put it first.
+#include <shellapi.h>
 #endif
 
 namespace cc::cli {
