@@ -30,7 +30,7 @@ std::string systemMessage(int e) { return std::system_category().message(e); }
 #else
 bool isMissing(int e) { return e == ENOENT || e == ENOTDIR; }
 bool isExisting(int e) { return e == EEXIST; }
-bool isDenied(int e) { return e == EACCES || e == EPERM || e == EROFS; }
+bool isDenied(int e) { return e == EACCES || e == EPERM; }
 std::string systemMessage(int e) { return std::generic_category().message(e); }
 #endif
 
