@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config libgtest-dev    # build and unit tests
   libcli11-dev nlohmann-json3-dev                  # the runner's options and its JSON report
+  zlib1g-dev                                       # the journal test's reference CRC-32
   unixodbc unixodbc-dev odbcinst                   # ODBC driver manager
   odbc-postgresql libsqliteodbc tdsodbc            # drivers the tests stand in for "SQL Server"
   postgresql sqlite3                               # test and demo databases

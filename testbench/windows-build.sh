@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Cross-compiles the engine and codeconvert-cli for 64-bit Windows with
-# MinGW-w64 against Windows' own ODBC (odbc32), warnings as errors, packs the
-# Windows archive (cpack: a .zip holding codeconvert-cli.exe and the README)
-# and checks its contents, then runs codeconvert-cli.exe under Wine: --help,
-# --version of the one from the archive, and a run against a data source that
-# does not exist, with a report whose file name is not ASCII (the command line
-# and the file name reach the program as UTF-8).
+# Cross-compiles the engine, the undo journal and codeconvert-cli for 64-bit
+# Windows with MinGW-w64 against Windows' own ODBC (odbc32), warnings as
+# errors, packs the Windows archive (cpack: a .zip holding codeconvert-cli.exe
+# and the README) and checks its contents, then runs codeconvert-cli.exe under
+# Wine: --help, --version of the one from the archive, and a run against a
+# data source that does not exist, with a report whose file name is not ASCII
+# (the command line and the file name reach the program as UTF-8). The
+# journal's own check, journal-smoke.exe, runs there too.
 #   testbench/windows-build.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath -m "${1:?usage: testbench/windows-build.sh BUILD_DIR}")
@@ -16,6 +17,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++-mingw-w64-x86-64-posix   # the compiler, Windows' headers and import libraries
   wine64                       # runs the .exe
+  nlohmann-json3-dev           # header-only JSON of the undo journal
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -34,7 +36,7 @@ fi
 
 cmake -S . -B "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build "$build" -j2 --target codeconvert-cli
+cmake --build "$build" -j2 --target codeconvert-cli journal-smoke
 exe=$build/codeconvert-cli.exe
 
 fail() {
@@ -94,4 +96,8 @@ timeout 300 "$wine" "$exe" --dsn codeconvert-no-such-source --report "$report" <
   >smoke-run.txt 2>smoke-run-err.txt || code=$?
 ((code == 1)) || { cat smoke-run-err.txt >&2; fail "a run without its data source exited with $code, not 1"; }
 grep -q '"result": "failed"' "$report" || fail "no report $report of the failed run"
-echo "windows-build.sh: codeconvert-cli.exe runs under Wine; $(basename "$zip") holds it and the README"
+
+code=0
+timeout 300 "$wine" "$build/journal-smoke.exe" </dev/null >smoke-journal.txt 2>&1 || code=$?
+((code == 0)) || { cat smoke-journal.txt >&2; fail "journal-smoke.exe exited with $code under Wine"; }
+echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds codeconvert-cli.exe and the README"

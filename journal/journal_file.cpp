@@ -1,0 +1,150 @@
+#include "journal/journal_file.h"
+
+#include "journal/error.h"
+
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace cc::journal {
+namespace {
+
+std::filesystem::path folderOf(const std::filesystem::path& path)
+{
+    const auto parent = path.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+#ifdef _WIN32
+bool isMissing(int e) { return e == ERROR_PATH_NOT_FOUND || e == ERROR_FILE_NOT_FOUND || e == ERROR_INVALID_NAME; }
+bool isExisting(int e) { return e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS; }
+bool isDenied(int e) { return e == ERROR_ACCESS_DENIED || e == ERROR_WRITE_PROTECT; }
+std::string systemMessage(int e) { return std::system_category().message(e); }
+#else
+bool isMissing(int e) { return e == ENOENT || e == ENOTDIR; }
+bool isExisting(int e) { return e == EEXIST; }
+bool isDenied(int e) { return e == EACCES || e == EPERM; }
+std::string systemMessage(int e) { return std::generic_category().message(e); }
+#endif
+
+} // namespace
+
+std::string displayName(const std::filesystem::path& path)
+{
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+void JournalFile::fail(const char* doing, int error) const
+{
+    throw JournalError(std::string("cannot ") + doing + " the journal " + displayName(path_) + ": "
+                       + systemMessage(error));
+}
+
+void JournalFile::failCreate(int error) const
+{
+    std::string reason;
+    if (isExisting(error))
+        reason = "the file already exists";
+    else if (isMissing(error))
+        reason = "the folder " + displayName(folderOf(path_)) + " does not exist";
+    else if (isDenied(error))
+        reason = "no permission to create a file in " + displayName(folderOf(path_));
+    else
+        reason = systemMessage(error);
+    throw JournalError("cannot create the journal " + displayName(path_) + ": " + reason);
+}
+
+#ifdef _WIN32
+
+JournalFile::JournalFile(const std::filesystem::path& path) : path_(path)
+{
+    // CREATE_NEW fails when the file exists; others may read it meanwhile.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        failCreate(static_cast<int>(GetLastError()));
+    handle_ = h;
+}
+
+JournalFile::~JournalFile()
+{
+    if (handle_)
+        CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+void JournalFile::write(std::string_view data)
+{
+    while (!data.empty()) {
+        const DWORD chunk = data.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(data.size());
+        DWORD written = 0;
+        if (!WriteFile(static_cast<HANDLE>(handle_), data.data(), chunk, &written, nullptr))
+            fail("write", static_cast<int>(GetLastError()));
+        if (written == 0)
+            fail("write", ERROR_DISK_FULL);
+        data.remove_prefix(written);
+    }
+}
+
+void JournalFile::sync()
+{
+    if (!FlushFileBuffers(static_cast<HANDLE>(handle_)))
+        fail("flush", static_cast<int>(GetLastError()));
+}
+
+#else
+
+JournalFile::JournalFile(const std::filesystem::path& path) : path_(path)
+{
+    // O_EXCL: never append to or replace another run's journal.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd_ < 0)
+        failCreate(errno);
+    // The new name must survive a crash as well as the content. Best effort:
+    // a folder that may be written but not read cannot be opened for this,
+    // and on the common file systems the file's own fsync carries its name.
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+JournalFile::~JournalFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void JournalFile::write(std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd_, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("write", errno);
+        }
+        if (written == 0)
+            fail("write", ENOSPC); // a regular file takes at least one byte or says why not
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void JournalFile::sync()
+{
+    while (::fsync(fd_) != 0)
+        if (errno != EINTR)
+            fail("flush", errno);
+}
+
+#endif
+
+} // namespace cc::journal

@@ -1,0 +1,46 @@
+#pragma once
+// The journal's file on disk: created new, written without a buffer of our
+// own, flushed to stable storage on request. POSIX and Windows.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace cc::journal {
+
+class JournalFile {
+public:
+    // Creates path; fails (JournalError) when it exists, its folder is
+    // missing or may not be written. On POSIX the file is readable and
+    // writable by its owner only (0600). On Windows it gets the default ACL
+    // of its folder, which for a user's own folders admits that user, the
+    // administrators and the system only.
+    explicit JournalFile(const std::filesystem::path& path);
+    ~JournalFile();
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    // All of data, or JournalError.
+    void write(std::string_view data);
+    // What was written is on stable storage when this returns: fsync on
+    // POSIX, FlushFileBuffers on Windows.
+    void sync();
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+private:
+    [[noreturn]] void fail(const char* doing, int error) const;
+    [[noreturn]] void failCreate(int error) const;
+
+    std::filesystem::path path_;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// A path as UTF-8, for messages.
+std::string displayName(const std::filesystem::path& path);
+
+} // namespace cc::journal

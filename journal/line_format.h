@@ -1,0 +1,35 @@
+#pragma once
+// The journal's lines (internal to journal/). Each record is one line of
+// JSON ending in '\n', its last member the checksum of the line:
+//   {"record":"row",...,"crc32":"89abcdef"}
+// "crc32" is the CRC-32 (journal/crc32.h) of the line's bytes with
+// ,"crc32":"89abcdef" taken out, that is of the object as it was before the
+// member was added, as eight lower-case hex digits. A line cut anywhere or
+// with any byte changed fails the check and is never read as a record.
+
+#include "journal/records.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace cc::journal {
+
+inline constexpr int kFormatVersion = 1;
+
+// Both end in '\n'. Rows are numbered 1, 2, ... in the order written.
+std::string headerLine(const Header& header);
+std::string rowLine(const RowRecord& row, std::uint64_t number);
+
+struct NumberedRow {
+    std::uint64_t number = 0;
+    RowRecord row;
+};
+using Record = std::variant<Header, NumberedRow>;
+
+// A line without its '\n'. Raises BadRecord (journal/value_json.h) saying why
+// it is no record: a checksum that does not match, or content that is not one.
+Record parseLine(std::string_view line);
+
+} // namespace cc::journal

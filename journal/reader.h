@@ -1,0 +1,47 @@
+#pragma once
+// Reading a journal back, for undo (which walks the rows newest first).
+//
+// The reader takes the header and then the rows in order up to the first
+// line that is not a sound record: cut short (the run stopped while writing
+// it; only the last line can be), a checksum that does not match, a row out
+// of sequence, or content that is no record. That line and every line after
+// it are ignored, even those that would check, since a file damaged in the
+// middle is not trusted beyond the damage; the result says where it stopped.
+// A torn last line is the normal trace of a crash: its UPDATE was never
+// sent, since the writer flushes a record before its row is written.
+
+#include "journal/records.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cc::journal {
+
+struct Damage {
+    std::size_t line = 0; // 1-based; the header is line 1
+    std::string reason;
+    bool incomplete = false;    // the last line, without its end: a torn record
+    std::size_t linesAfter = 0; // ignored with it
+};
+
+struct JournalContents {
+    Header header;
+    std::vector<RowRecord> rows; // in the order written
+    std::optional<Damage> damage;
+};
+
+// Raises JournalError when the file cannot be read or its first line is not
+// a complete, sound header.
+JournalContents readJournal(const std::filesystem::path& path);
+// The same from a stream; name is the file's name for messages.
+JournalContents readJournal(std::istream& in, const std::string& name);
+
+// For people: "journal J: line 7 is damaged (its checksum does not match);
+// it and the 3 lines after it are ignored".
+std::string damageWarning(const std::string& name, const Damage& damage);
+
+} // namespace cc::journal

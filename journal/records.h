@@ -1,0 +1,44 @@
+#pragma once
+// What a journal holds: one header for the run, then one record per row the
+// run was about to write. Names and texts are Windows-1250, as everywhere in
+// the engine; the file holds them as UTF-8 (the mapping is one to one).
+
+#include "journal/value.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace cc::journal {
+
+struct Header {
+    std::string dataSource;
+    std::string userName;               // never the password: there is no place for it
+    std::string from;                   // the character map's source characters
+    std::string to;                     // and its target characters
+    std::chrono::sys_seconds started{}; // UTC
+    std::string program;                // the program and its version, as the caller names it
+    bool operator==(const Header&) const = default;
+};
+
+struct KeyValue {
+    std::string column;
+    Value value; // as read: the row is located by it
+    bool operator==(const KeyValue&) const = default;
+};
+
+struct Change {
+    std::string column;
+    Value before; // as read
+    Value after;  // as the UPDATE sets it
+    bool operator==(const Change&) const = default;
+};
+
+struct RowRecord {
+    std::string table;
+    std::vector<KeyValue> key;
+    std::vector<Change> changes;
+    bool operator==(const RowRecord&) const = default;
+};
+
+} // namespace cc::journal

@@ -1,0 +1,36 @@
+#pragma once
+// A value as a JSON object of a journal line (internal to journal/):
+//   {"kind":"text","hex":"4b6f7661e8","readable":"Kovač"}
+//   {"kind":"bytes","hex":"00ff"}
+//   {"kind":"text","null":true}
+// "hex" is exact: the bytes of text and bytes; for wide text each UTF-16 code
+// unit as four digits, high byte first; for a double its IEEE 754 bits, 16
+// digits, high byte first. "readable" is for people only and never read back.
+
+#include "journal/value.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace cc::journal {
+
+// A line whose checksum holds but whose content is not a journal record.
+class BadRecord : public std::runtime_error {
+public:
+    explicit BadRecord(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+using Json = nlohmann::ordered_json; // members in the order written, for people
+
+Json valueJson(const Value& value);
+// Raises BadRecord naming what is wrong.
+Value valueFromJson(const Json& json);
+
+// Member name of a JSON object, or BadRecord when it is missing or not of the type.
+const Json& member(const Json& object, const char* name, Json::value_t type);
+// A Windows-1250 string stored as UTF-8; BadRecord when it is not one.
+std::string windows1250Member(const Json& object, const char* name);
+
+} // namespace cc::journal

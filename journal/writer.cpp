@@ -1,0 +1,46 @@
+#include "journal/writer.h"
+
+#include "journal/error.h"
+#include "journal/line_format.h"
+
+namespace cc::journal {
+
+JournalWriter::JournalWriter(const std::filesystem::path& path, const Header& header) : file_(path)
+{
+    file_.write(headerLine(header));
+    file_.sync();
+}
+
+void JournalWriter::refuseWhenFailed() const
+{
+    if (failed_)
+        throw JournalError("the journal " + displayName(path()) + " failed before: nothing more is written to it");
+}
+
+void JournalWriter::append(const RowRecord& row)
+{
+    refuseWhenFailed();
+    const std::string line = rowLine(row, rows_ + 1);
+    try {
+        file_.write(line);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+    ++rows_;
+}
+
+void JournalWriter::sync()
+{
+    refuseWhenFailed();
+    try {
+        file_.sync();
+    } catch (...) {
+        // After a failed fsync the system may have dropped the unwritten
+        // pages: a second try could succeed without them being on disk.
+        failed_ = true;
+        throw;
+    }
+}
+
+} // namespace cc::journal

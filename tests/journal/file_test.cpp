@@ -1,0 +1,183 @@
+// The journal's file on a real file system: who may read it, and a file
+// that cannot be made or written fails clearly and loses nothing.
+#include "journal/error.h"
+#include "journal/reader.h"
+#include "journal/writer.h"
+#include "tests/journal/journal_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace cc::journal;
+using cc::test::TempFolder;
+
+// Runs what in a child process and returns what it returned. Used where the
+// case changes the process itself: its user, its file size limit.
+std::string inChild(const std::function<std::string()>& what)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string result;
+        try {
+            result = what();
+        } catch (const std::exception& e) {
+            result = std::string("unexpected: ") + e.what();
+        }
+        const ssize_t ignored = write(channel[1], result.data(), result.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return result;
+}
+
+// The message of the JournalError that creating the journal raises.
+std::string createError(const std::filesystem::path& path)
+{
+    try {
+        JournalWriter writer(path, cc::test::sampleHeader());
+    } catch (const JournalError& e) {
+        return e.what();
+    }
+    return "created";
+}
+
+TEST(JournalFile, OnlyItsOwnerMayReadIt)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "mode.jsonl";
+    const mode_t saved = umask(0); // the mode is the file's own, not the umask's
+    {
+        JournalWriter writer(path, cc::test::sampleHeader());
+    }
+    umask(saved);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(JournalFile, NeverReplacesAFile)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "earlier.jsonl";
+    cc::test::writeJournal(path, cc::test::sampleHeader(), cc::test::sampleRows());
+    const std::string before = cc::test::fileBytes(path);
+
+    EXPECT_EQ(createError(path), "cannot create the journal " + path.string() + ": the file already exists");
+    EXPECT_EQ(cc::test::fileBytes(path), before);
+}
+
+TEST(JournalFile, MissingFolderFailsAtCreation)
+{
+    TempFolder folder;
+    const auto missing = folder.path() / "missing";
+    {
+        std::ofstream(folder.path() / "plain-file") << "x";
+    }
+    const auto notAFolder = folder.path() / "plain-file";
+    EXPECT_EQ(createError(missing / "j.jsonl"), "cannot create the journal " + (missing / "j.jsonl").string()
+                                                    + ": the folder " + missing.string() + " does not exist");
+    EXPECT_EQ(createError(notAFolder / "j.jsonl"), "cannot create the journal " + (notAFolder / "j.jsonl").string()
+                                                       + ": the folder " + notAFolder.string() + " does not exist");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(JournalFile, ReadOnlyFolderFailsAtCreation)
+{
+    TempFolder folder;
+    const auto readOnly = folder.path() / "read-only";
+    std::filesystem::create_directory(readOnly);
+    // Readable and passable by all, writable by nobody: root passes any
+    // permission, so as root the case runs as the user "nobody".
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(readOnly, std::filesystem::perms(0555));
+    const auto path = readOnly / "j.jsonl";
+
+    const std::string message = inChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            return std::string("cannot become nobody");
+        return createError(path);
+    });
+    EXPECT_EQ(message, "cannot create the journal " + path.string() + ": no permission to create a file in "
+                           + readOnly.string());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A write that fails (here: the file size limit, as a full disk would)
+// stops the journal: that row and every later one are refused, and what
+// was written before reads back, the torn line ignored.
+TEST(JournalFile, FailedWriteStopsTheJournal)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "full.jsonl";
+    const auto rows = cc::test::sampleRows();
+    RowRecord big = rows[0];
+    big.changes[0].after = textValue(std::string(100000, 'x'));
+
+    const std::string result = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        const rlimit limit{20000, 20000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        JournalWriter writer(path, cc::test::sampleHeader());
+        writer.append(rows[0]);
+        writer.sync();
+        std::string seen;
+        try {
+            writer.append(big);
+            return std::string("the big row was written");
+        } catch (const JournalError& e) {
+            seen = e.what();
+        }
+        try {
+            writer.append(rows[1]);
+            return std::string("a row after the failure was written");
+        } catch (const JournalError& e) {
+            seen += std::string(" | ") + e.what();
+        }
+        return seen + (writer.failed() ? " | failed" : "");
+    });
+    EXPECT_EQ(result, "cannot write the journal " + path.string() + ": File too large | the journal " + path.string()
+                          + " failed before: nothing more is written to it | failed");
+
+    const JournalContents read = readJournal(path);
+    ASSERT_EQ(read.rows.size(), 1u);
+    EXPECT_TRUE(read.rows[0] == rows[0]);
+    ASSERT_TRUE(read.damage.has_value());
+    EXPECT_TRUE(read.damage->incomplete);
+}
+
+TEST(JournalFile, MissingJournalCannotBeRead)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "none.jsonl";
+    try {
+        readJournal(path);
+        FAIL() << "read a journal that does not exist";
+    } catch (const JournalError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot open the journal " + path.string() + ": it does not exist");
+    }
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Every kind of value, and the header, written by the writer and read back
+// by the reader exactly; and the file's layout of a value as the README
+// documents it for people and tools.
+#include "journal/reader.h"
+#include "journal/writer.h"
+#include "tests/journal/journal_fixture.h"
+#include "text/cp1250.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace cc::journal;
+using cc::test::TempFolder;
+
+struct Case {
+    const char* name;
+    Value value;
+};
+
+std::string allBytes()
+{
+    std::string s;
+    for (int b = 0; b < 256; ++b)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+// Over 1 MB, every byte value at every position modulo 256 and beyond.
+std::string longBytes()
+{
+    std::string s;
+    for (std::size_t i = 0; s.size() < 1'300'000; ++i)
+        s.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+    return s;
+}
+
+std::vector<Case> valueCases()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    return {
+        {"NULL text", nullValue(Kind::Text)},
+        {"NULL wide", nullValue(Kind::Wide)},
+        {"NULL bytes", nullValue(Kind::Bytes)},
+        {"NULL double", nullValue(Kind::Double)},
+        {"empty text", textValue("")},
+        {"empty wide", wideValue(u"")},
+        {"empty bytes", bytesValue("")},
+        {"text of every byte", textValue(allBytes())},
+        {"bytes 0x00 to 0xFF", bytesValue(allBytes())},
+        {"text over 1 MB", textValue(longBytes())},
+        {"bytes over 1 MB", bytesValue(longBytes())},
+        {"trailing blanks", textValue("abc   ")},
+        {"wide with a surrogate pair", wideValue(u"Ko\u010D \U0001F600 \U00010000\U0010FFFF")},
+        {"wide with unpaired surrogates", wideValue(std::u16string{0xDC00, u'a', 0xD800, 0xDFFF, 0xD800, 0xD800})},
+        {"wide NUL and U+FFFF", wideValue(std::u16string{0x0000, 0xFFFF, 0xFFFE, 0x0041})},
+        {"double", doubleValue(3.141592653589793)},
+        {"negative zero", doubleValue(-0.0)},
+        {"NaN", doubleValue(std::numeric_limits<double>::quiet_NaN())},
+        {"infinity", doubleValue(-inf)},
+        {"smallest denormal", doubleValue(std::numeric_limits<double>::denorm_min())},
+        {"largest double", doubleValue(std::numeric_limits<double>::max())},
+    };
+}
+
+TEST(JournalRoundTrip, EveryValueKindComesBackExactly)
+{
+    const auto cases = valueCases();
+    std::vector<RowRecord> rows;
+    for (const auto& c : cases) {
+        // The value in all three places a row holds one, after beside a
+        // different value so that before and after cannot be swapped unseen.
+        rows.push_back({"t", {{"k", c.value}}, {{"c", c.value, textValue("x")}, {"d", textValue("y"), c.value}}});
+    }
+    TempFolder folder;
+    const auto path = folder.path() / "values.journal.jsonl";
+    cc::test::writeJournal(path, cc::test::sampleHeader(), rows);
+
+    const JournalContents read = readJournal(path);
+    EXPECT_FALSE(read.damage.has_value());
+    ASSERT_EQ(read.rows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(read.rows[i] == rows[i]);
+    }
+}
+
+TEST(JournalRoundTrip, NullAndEmptyStayApart)
+{
+    EXPECT_FALSE(nullValue(Kind::Text) == textValue(""));
+    EXPECT_FALSE(nullValue(Kind::Bytes) == bytesValue(""));
+    EXPECT_FALSE(nullValue(Kind::Wide) == wideValue(u""));
+    EXPECT_FALSE(doubleValue(0.0) == doubleValue(-0.0));
+    EXPECT_FALSE(textValue("a") == bytesValue("a"));
+}
+
+TEST(JournalRoundTrip, HeaderComesBackExactly)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "header.journal.jsonl";
+    const Header header = cc::test::sampleHeader();
+    cc::test::writeJournal(path, header, {});
+
+    const JournalContents read = readJournal(path);
+    EXPECT_TRUE(read.header == header);
+    EXPECT_TRUE(read.rows.empty());
+    EXPECT_FALSE(read.damage.has_value());
+}
+
+TEST(JournalRoundTrip, RowsComeBackInTheOrderWritten)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "rows.journal.jsonl";
+    const auto rows = cc::test::sampleRows();
+    cc::test::writeJournal(path, cc::test::sampleHeader(), rows);
+    EXPECT_TRUE(readJournal(path).rows == rows);
+}
+
+// How a value looks in the file, member by member: exact hex, and the
+// rendering for people in UTF-8.
+TEST(JournalLayout, ValuesAsDocumented)
+{
+    const struct {
+        Value value;
+        std::string json;
+    } cases[] = {
+        {textValue(cc::text::fromUtf8("Kovač")), R"({"kind":"text","hex":"4b6f7661e8","readable":"Kovač"})"},
+        {textValue("a\"\\\n"), R"({"kind":"text","hex":"61225c0a","readable":"a\"\\\n"})"},
+        {textValue(""), R"({"kind":"text","hex":"","readable":""})"},
+        {nullValue(Kind::Text), R"({"kind":"text","null":true})"},
+        {wideValue(u"Ž\U0001F600"), R"({"kind":"wide","hex":"017dd83dde00","readable":"Ž😀"})"},
+        {wideValue(std::u16string{0xD800}), R"({"kind":"wide","hex":"d800","readable":"�"})"},
+        {bytesValue(std::string("\x00\xff", 2)), R"({"kind":"bytes","hex":"00ff"})"},
+        {doubleValue(0.1), R"({"kind":"double","hex":"3fb999999999999a","readable":"0.1"})"},
+    };
+    TempFolder folder;
+    const auto path = folder.path() / "layout.journal.jsonl";
+    std::vector<RowRecord> rows;
+    for (const auto& c : cases)
+        rows.push_back({"t", {{"k", c.value}}, {}});
+    cc::test::writeJournal(path, cc::test::sampleHeader(), rows);
+
+    const std::string file = cc::test::fileBytes(path);
+    for (const auto& c : cases)
+        EXPECT_NE(file.find(R"("key":[{"column":"k","value":)" + c.json + "}]"), std::string::npos) << c.json;
+}
+
+TEST(JournalLayout, HeaderAsDocumented)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "layout.journal.jsonl";
+    cc::test::writeJournal(path, cc::test::sampleHeader(), {});
+    const std::string file = cc::test::fileBytes(path);
+    EXPECT_TRUE(file.starts_with(
+        R"({"record":"header","format":"codeconvert journal","version":1,"program":"codeconvert-cli test",)"
+        R"("dataSource":"Trelun Demo č","user":"Žiga","map":{"from":"^@[]\\~`{}|","to":"ČŽŠĆĐčžšćđ"},)"
+        R"("started":"2026-12-14T10:23:07Z","crc32":")"))
+        << file;
+    EXPECT_EQ(file.find('\n'), file.size() - 1);
+}
+
+} // namespace
