@@ -19,6 +19,7 @@ std::string guarded(const Field& f, GuardForm form)
     switch (form) {
     case GuardForm::CastToVarchar: return "CAST(" + name + " AS VARCHAR(MAX)) = ?";
     case GuardForm::CastToNvarchar: return "CAST(" + name + " AS NVARCHAR(MAX)) = ?";
+    case GuardForm::CastToText: return "CAST(" + name + " AS VARCHAR) = ?";
     case GuardForm::Equals: break;
     }
     return name + " = ?";
@@ -28,9 +29,17 @@ std::string guarded(const Field& f, GuardForm form)
 
 GuardForm guardForm(const Field& field, const std::string& dbmsName)
 {
+    const std::string type = text::upperAscii(field.typeName);
+    if (dbmsName == "PostgreSQL") {
+        // Its character types compare as they are (bpchar keeps its padding
+        // rule); psqlODBC names json, arrays and the like "unknown".
+        for (const char* character : {"VARCHAR", "TEXT", "BPCHAR", "CHAR", "NAME", "CHARACTER", "CHARACTER VARYING"})
+            if (type == character)
+                return GuardForm::Equals;
+        return GuardForm::CastToText;
+    }
     if (dbmsName != "Microsoft SQL Server")
         return GuardForm::Equals;
-    const std::string type = text::upperAscii(field.typeName);
     if (type == "TEXT")
         return GuardForm::CastToVarchar;
     if (type == "NTEXT")

@@ -24,10 +24,12 @@ enum class GuardForm {
     Equals,         // "col" = ?
     CastToVarchar,  // CAST("col" AS VARCHAR(MAX)) = ?   (SQL Server text)
     CastToNvarchar, // CAST("col" AS NVARCHAR(MAX)) = ?  (SQL Server ntext)
+    CastToText,     // CAST("col" AS VARCHAR) = ?         (PostgreSQL json, xml, ...)
 };
 // SQL Server's old text and ntext types cannot be compared with "=": they
-// are compared through a cast. Every other type, and every other DBMS,
-// compares the column itself.
+// are compared through a cast. PostgreSQL's types of text that are not its
+// character types (json and xml have no "=" at all) are compared as their
+// text. Every other type, and every other DBMS, compares the column itself.
 GuardForm guardForm(const Field& field, const std::string& dbmsName);
 
 class UpdateStatement {
