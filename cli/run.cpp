@@ -295,6 +295,11 @@ int Run::fail(const Failure& failure, std::optional<std::size_t> table)
     stats_.failedTable = table;
     display_.endBar();
     std::cerr << shownMessage(failure.message) << std::endl;
+    // The engine's own records after the first say where ("No Data Found":
+    // the table and the row's key).
+    for (std::size_t i = 1; i < failure.records.size(); ++i)
+        if (failure.records[i].SqlState.empty())
+            std::cerr << shownMessage(failure.records[i].Message) << std::endl;
     if (table)
         std::cerr << "codeconvert-cli: " << (options_.dryRun ? "the dry run" : "the run") << " stopped at table "
                   << text::toUtf8(stats_.tables[*table].name)

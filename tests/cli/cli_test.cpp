@@ -452,6 +452,28 @@ TEST_F(CliTest, ADriverErrorEndsTheRunWithItsMessageAndSqlStates)
     EXPECT_EQ(rows(good)[0][1], std::string("\xE8")); // written before the failure
 }
 
+// "No Data Found" in the runner also says which table and row: a trigger
+// cancels the write of the row with key 2.
+TEST_F(CliTest, NoDataFoundNamesTheTableAndTheKey)
+{
+    const TableShape shape{"cancelled", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "a"}, {"2", "~"}}};
+    create(shape);
+    const std::string table = quoted(name(shape.name));
+    if (bench.pg()) {
+        sql.exec("CREATE OR REPLACE FUNCTION cli_skip_update() RETURNS trigger LANGUAGE plpgsql AS "
+                 "'BEGIN RETURN NULL; END'");
+        sql.exec("CREATE TRIGGER skip BEFORE UPDATE ON " + table + " FOR EACH ROW EXECUTE FUNCTION cli_skip_update()");
+    } else {
+        sql.exec("CREATE TRIGGER " + quoted(name("skip")) + " BEFORE UPDATE ON " + table
+                 + " BEGIN SELECT RAISE(IGNORE); END");
+    }
+    const auto r = cli(tableArgs({shape}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("No Data Found.\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\"" + name(shape.name) + "\", row id=2"), std::string::npos) << r.err;
+    EXPECT_EQ(rows(shape)[1][1], std::string("~"));
+}
+
 // Columns whose values have a syntax of their own are left out unless asked
 // for: the map's characters are part of that syntax.
 TEST_F(CliTest, StructuredColumnsAreSkippedUnlessIncluded)
