@@ -93,6 +93,8 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
             keysChecked = true;
         }
         reportChanges();
+        if (!Options.dryRun)
+            tbTable.settle();
         observer.rowDone(w, v, rowChanged_);
         observer.progress(progressPosition(w, v));
         ++w;
@@ -130,17 +132,16 @@ void Converter::writeRow(const std::vector<std::size_t>& textColumns)
     }
 }
 
-// The row's changed values, once its change is settled: after the write
-// the row holds the new value and the pending change the old one.
+// The row's changed values, once its change is written (or, in a dry run,
+// found): each field holds its value as read and its new one.
 void Converter::reportChanges()
 {
     if (!observer_)
         return;
-    const bool written = !Options.dryRun;
     for (std::size_t i : changedFields_) {
         const Field& f = tbTable.field(i);
-        const std::string& before = written ? f.newValue : f.value;
-        const std::string& after = written ? f.value : f.newValue;
+        const std::string& before = f.value;
+        const std::string& after = f.newValue;
         if (f.wide) {
             observer_->valueChanged(f.name, narrow(tbTable.wideText(f, before)), narrow(tbTable.wideText(f, after)));
         } else {

@@ -312,17 +312,22 @@ WriteResult TableDataset::post()
         return WriteResult::Written;
     if (writeBack().write() == WriteResult::Missed)
         return WriteResult::Missed;
-    for (auto& f : fields_) {
-        if (f.changed) {
-            // Swapped, not copied: no second copy of a long value, and the
-            // pending value keeps the old one for the run's report.
-            f.value.swap(f.newValue);
-            f.isNull = false;
-            f.changed = false;
-        }
-    }
     editing_ = false;
     return WriteResult::Written;
+}
+
+void TableDataset::settle()
+{
+    for (auto& f : fields_) {
+        if (f.changed) {
+            // Copied, not swapped: both strings keep their room and their
+            // place, so the update's bindings stay as they are.
+            f.value.assign(f.newValue);
+            f.isNull = false;
+            f.changed = false;
+            f.newValue.clear();
+        }
+    }
 }
 
 void TableDataset::reread()

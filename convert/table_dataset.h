@@ -72,11 +72,13 @@ public:
     // The field's value in the pending change becomes its text passed through
     // the map, followed by the trailing characters that reading left out.
     void writeConverted(Field& field, const CharMap& map);
-    // Writes the pending change (see write_back.cpp). Written: the row holds
-    // the new values and each changed field's pending value the old one.
-    // Missed: the row was changed or deleted since it was read; the change
-    // stays pending.
+    // Writes the pending change (see write_back.cpp). Written: the row is
+    // in the database; the fields still hold the values as read and the
+    // pending ones until settle(). Missed: the row was changed or deleted
+    // since it was read; the change stays pending.
     WriteResult post();
+    // After a written row: the row held carries the new values.
+    void settle();
     // Reads the current row again by its key as read (see WriteBack::reread);
     // no change is pending afterwards.
     void reread();
