@@ -4,6 +4,7 @@
 #include "classify/finders.h"
 #include "classify/letters.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -34,24 +35,25 @@ bool startsWithNoCase(std::string_view v, std::size_t i, std::string_view prefix
 // without an opener inside the span.
 std::size_t trimEnd(std::string_view v, std::size_t begin, std::size_t end, const char* trailing)
 {
+    static constexpr std::string_view openers = "([{", closers = ")]}";
+    std::array<long, 3> depth{}; // openers less closers, per kind
+    for (std::size_t k = begin; k < end; ++k) {
+        if (const auto o = openers.find(v[k]); o != std::string_view::npos)
+            ++depth[o];
+        else if (const auto c = closers.find(v[k]); c != std::string_view::npos)
+            --depth[c];
+    }
     while (end > begin) {
         const u8 c = at(v, end - 1);
+        const auto closer = closers.find(static_cast<char>(c));
         if (oneOf(c, trailing)) {
             --end;
-            continue;
+        } else if (closer != std::string_view::npos && depth[closer] < 0) {
+            ++depth[closer];
+            --end;
+        } else {
+            break;
         }
-        const char* closers = ")]}";
-        const char* openers = "([{";
-        if (!oneOf(c, closers))
-            break;
-        const char* hit = std::strchr(closers, c);
-        const char opener = openers[hit - closers];
-        int depth = 0;
-        for (std::size_t k = begin; k < end; ++k)
-            depth += v[k] == opener ? 1 : v[k] == static_cast<char>(c) ? -1 : 0;
-        if (depth >= 0)
-            break;
-        --end;
     }
     return end;
 }
@@ -154,8 +156,9 @@ bool isTokenByte(std::string_view v, std::size_t i) { return !endsPathAt(v, i) &
 
 // A relative path around the backslash at b, or its end 0 when the token
 // there does not look like one. A backslash that stands for Đ, as in
-// "\uro" or "\OR\EVI]", starts a word or sits among capitals.
-std::size_t relativePath(std::string_view v, std::size_t b, std::size_t from, std::size_t& begin)
+// "\uro" or "\OR\EVI]", starts a word or sits among capitals. tokenEnd
+// gets the token's end either way: its other backslashes give the same answer.
+std::size_t relativePath(std::string_view v, std::size_t b, std::size_t from, std::size_t& begin, std::size_t& tokenEnd)
 {
     std::size_t l = b;
     while (l > from && isTokenByte(v, l - 1))
@@ -165,6 +168,7 @@ std::size_t relativePath(std::string_view v, std::size_t b, std::size_t from, st
     std::size_t r = b;
     while (r < v.size() && isTokenByte(v, r))
         ++r;
+    tokenEnd = r;
     r = trimEnd(v, l, r, ".,:'");
     if (r <= b + 1)
         return 0;
@@ -254,7 +258,8 @@ void findUrls(std::string_view v, std::vector<Span>& out)
             // "www." needs a host after it: "www.kovac.si".
             if (end == body || (s == "www." && v.substr(body, end - body).find('.') == std::string_view::npos))
                 break;
-            out.push_back({i, end, SpanKind::Url});
+            // A mailto: link is an e-mail address, protected as one.
+            out.push_back({i, end, s == "mailto:" ? SpanKind::Email : SpanKind::Url});
             i = end - 1;
             break;
         }
@@ -273,7 +278,12 @@ void findPaths(std::string_view v, std::vector<Span>& out)
                    && (isAsciiAlnum(at(v, i + 2)) || oneOf(at(v, i + 2), "_.$-"))) {
             end = pathEnd(v, i, i + 2); // \\server\share
         } else if (v[i] == '\\') {
-            end = relativePath(v, i, from, begin);
+            std::size_t tokenEnd = i;
+            end = relativePath(v, i, from, begin, tokenEnd);
+            if (end == 0) {
+                i = std::max(i, tokenEnd - 1);
+                continue;
+            }
         }
         if (end == 0)
             continue;

@@ -115,13 +115,13 @@ Verdict ColumnSummary::verdict() const
 
     if (spoiledAlone_ + spoiledMixed_ > 0) {
         const std::string kinds = kindsInWords(spoiling_, "and");
-        std::string reason = "YUSCII beside " + kinds + ": ";
+        std::string reason = "YUSCII beside " + kinds + " (";
         if (spoiledMixed_ > 0)
-            reason += std::to_string(spoiledMixed_) + (spoiledMixed_ == 1 ? " value holds" : " values hold") + " both";
+            reason += plural(spoiledMixed_, "value holds", "values hold") + " both";
         if (spoiledAlone_ > 0)
-            reason += (spoiledMixed_ > 0 ? ", " : "") + std::to_string(spoiledAlone_)
-                      + (spoiledAlone_ == 1 ? " value is" : " values are") + " " + kinds + " alone";
-        return {VerdictKind::Review, reason + of + "; convert with --protect " + kindList(spoiling_), spoiling_};
+            reason += std::string(spoiledMixed_ > 0 ? ", " : "") + plural(spoiledAlone_, "value holds", "values hold")
+                      + " only " + kinds;
+        return {VerdictKind::Review, reason + ")" + of + ": convert with --protect " + kindList(spoiling_), spoiling_};
     }
 
     const long long yuscii = count(ValueClass::Yuscii);

@@ -14,12 +14,13 @@ namespace cc::classify::detail {
 // top-level domain of two or more letters.
 void findEmails(std::string_view v, std::vector<Span>& out);
 // http://, https://, ftp://, ftps://, file://, mailto: and www. up to a
-// blank or a quote, without trailing punctuation or an unmatched closer.
+// blank or a quote, without trailing punctuation or an unmatched closer
+// (mailto: links are e-mail addresses).
 void findUrls(std::string_view v, std::vector<Span>& out);
 // C:\..., \\server\share\..., and relative paths such as dir\file.ext.
 void findPaths(std::string_view v, std::vector<Span>& out);
-// JSON objects and arrays: their text outside string values, and the
-// escapes inside them.
+// JSON objects and arrays that hold a string: their text outside string
+// values, and the escapes inside them.
 void findJson(std::string_view v, std::vector<Span>& out);
 // XML-like tags and comments, bracketed markup ([1], [opomba], [b]),
 // placeholders ({name}, {0}, {{name}}).

@@ -31,6 +31,9 @@ public:
         return (c == '{' || c == '[') && value();
     }
     std::size_t end() const { return p_; }
+    // Whether a string was read: an array of numbers alone ("[1]", "[1, 2]")
+    // is a footnote rather than JSON.
+    bool sawString() const { return sawString_; }
     // The open ranges (string value texts) and the escapes inside them.
     const std::vector<Span>& openings() const { return openings_; }
     const std::vector<Span>& escapes() const { return escapes_; }
@@ -98,6 +101,7 @@ private:
     // A string; a value's text is open to conversion, a key's is not.
     bool string(bool isValue)
     {
+        sawString_ = true;
         const std::size_t open = ++p_;
         std::vector<Span> escapes;
         while (true) {
@@ -170,15 +174,16 @@ private:
     std::string_view v_;
     std::size_t p_;
     int depth_ = 0;
+    bool sawString_ = false;
     std::vector<Span> openings_, escapes_;
 };
 
 // An XML-like tag or comment at i: its end, or 0.
 std::size_t tagEnd(std::string_view v, std::size_t i)
 {
-    constexpr std::size_t kLongestTag = 400;
+    constexpr std::size_t kLongestTag = 400, kLongestComment = 4000;
     if (v.substr(i, 4) == "<!--") {
-        const std::size_t close = v.find("-->", i + 4);
+        const std::size_t close = v.substr(0, i + kLongestComment).find("-->", i + 4);
         return close == std::string_view::npos ? 0 : close + 3;
     }
     std::size_t p = i + 1;
@@ -251,7 +256,7 @@ void findJson(std::string_view v, std::vector<Span>& out)
         if (v[i] != '{' && v[i] != '[')
             continue;
         JsonScan scan(v, i);
-        if (!scan.read())
+        if (!scan.read() || !scan.sawString())
             continue;
         // The structure: the whole text less its string values, then the
         // escapes inside those values, all in order.
@@ -288,8 +293,8 @@ void findMarkup(std::string_view v, std::vector<Span>& out)
                 i = close;
             }
         } else if (c == '{' && at(v, i + 1) == '{') {
-            const std::size_t close = v.find("}}", i + 2);
-            if (close != std::string_view::npos && close - i <= kLongestDoubleBrace
+            const std::size_t close = v.substr(0, i + kLongestDoubleBrace).find("}}", i + 2);
+            if (close != std::string_view::npos
                 && v.substr(i, close - i).find_first_of("\r\n") == std::string_view::npos) {
                 out.push_back({i, i + 2, SpanKind::Markup});
                 out.push_back({close, close + 2, SpanKind::Markup});

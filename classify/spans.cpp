@@ -74,10 +74,12 @@ std::vector<Span> findSpans(std::string_view value, SpanKinds kinds)
         for (const Span& s : candidates)
             split ? taken.around(s) : taken.whole(s);
     };
-    take(detail::findJson, false);
+    // Addresses end at a quote, so that they never run across JSON's
+    // structure; JSON inside an address ("?k[]=1") is part of the address.
     take(detail::findUrls, false);
     take(detail::findEmails, false);
     take(detail::findPaths, false);
+    take(detail::findJson, false);
     take(detail::findMarkup, true);
     return taken.inOrder(kinds);
 }

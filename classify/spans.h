@@ -22,8 +22,8 @@ struct Span {
 // The spans of the given kinds, in order and not overlapping.
 //
 // Every kind is looked for, whatever is asked: where two overlap, the
-// stronger shape wins (JSON structure, then URL, e-mail address, path, other
-// markup), and only then are the kinds asked for kept. So "http://ana@x.si/"
+// stronger shape wins (URL, then e-mail address, path, JSON structure,
+// other markup), and only then are the kinds asked for kept. So "http://ana@x.si/"
 // is a URL, never an e-mail address, also when only e-mail is protected.
 //
 // Markup protects its structure, not its text: the brackets of "[1]" and
