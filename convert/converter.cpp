@@ -108,6 +108,8 @@ void Converter::ConvertTableChar(Field& field)
     if (field.wide) {
         const std::u16string s = tbTable.readWideText(field);
         std::u16string t = map.convert(s);
+        if (t != s && Options.convertText)
+            keepWide(field.name, s, t);
         if (t == s)
             return;
         changed(field.name, narrow(s), narrow(t));
@@ -123,13 +125,29 @@ void Converter::ConvertTableChar(Field& field)
         return;
     // Only changed values get this far; their copies reuse the run's room.
     original_.assign(s);
-    map.convertInto(s, converted_);
+    if (Options.convertText) {
+        Options.convertText(field.name, original_, converted_);
+        if (converted_ == original_)
+            return;
+    } else {
+        map.convertInto(s, converted_);
+    }
     changed(field.name, original_, converted_);
     if (!Options.dryRun) {
         if (!tbTable.editing())
             tbTable.edit();
         tbTable.writeText(field, converted_);
     }
+}
+
+void Converter::keepWide(const std::string& column, const std::u16string& s, std::u16string& t)
+{
+    const std::string narrowed = narrow(s);
+    std::string out;
+    Options.convertText(column, narrowed, out);
+    for (std::size_t k = 0; k < t.size() && k < out.size(); ++k)
+        if (out[k] == narrowed[k])
+            t[k] = s[k];
 }
 
 void Converter::changed(const std::string& column, const std::string& before, const std::string& after)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cc::convert {
@@ -51,6 +52,12 @@ public:
         bool dryRun = false;
         // Columns never converted: excluded(table line, column name).
         std::function<bool(const std::string&, const std::string&)> excluded;
+        // Converts a text value the map changes, given its column: `out`
+        // gets the value with every byte kept or mapped, at the same length.
+        // Unset: every byte is mapped. The runner keeps protected spans here
+        // and looks at every such value in a scan. Wide text goes through it
+        // as Windows-1250 ("?" for a character outside it).
+        std::function<void(const std::string& column, std::string_view value, std::string& out)> convertText;
     };
     RunOptions Options;
 
@@ -61,6 +68,8 @@ public:
 
 private:
     void changed(const std::string& column, const std::string& before, const std::string& after);
+    // Puts back into t (the map's conversion of s) what convertText keeps.
+    void keepWide(const std::string& column, const std::u16string& s, std::u16string& t);
 
     std::unique_ptr<CharMap> map_;
     bool rowChanged_ = false;

@@ -305,6 +305,12 @@ void TableDataset::locateKeys()
     writeBack_->locate();
 }
 
+const std::vector<std::size_t>& TableDataset::keyFields()
+{
+    locateKeys();
+    return writeBack_->keys();
+}
+
 void TableDataset::post()
 {
     if (!editing_)

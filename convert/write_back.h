@@ -21,6 +21,7 @@ public:
     void write();
     // Finds the table name and the key columns once per table.
     void locate();
+    const std::vector<std::size_t>& keys() const { return keys_; }
 
 private:
     std::vector<std::string> keyNames(const std::string& schema);
