@@ -1,5 +1,7 @@
 #include "classify/column_summary.h"
 
+#include <algorithm>
+
 namespace cc::classify {
 
 namespace {
@@ -53,8 +55,12 @@ void ColumnSummary::add(std::string_view value, const Classification& c)
     ++values_;
     const std::size_t i = index(c.valueClass);
     ++counts_[i];
-    if (examples_[i].size() < kExamples)
-        examples_[i].push_back(exampleOf(value, c.firstSource));
+    if (examples_[i].size() < kExamples) {
+        // Different values show more than the same one again.
+        std::string example = exampleOf(value, c.focus);
+        if (std::find(examples_[i].begin(), examples_[i].end(), example) == examples_[i].end())
+            examples_[i].push_back(std::move(example));
+    }
     for (const Span& s : c.spans)
         ++spans_[static_cast<std::size_t>(s.kind)];
 

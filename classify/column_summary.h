@@ -37,8 +37,9 @@ public:
 
     long long values() const { return values_; }
     long long count(ValueClass c) const { return counts_[index(c)]; }
-    // The first values of a class, as read (Windows-1250); a long value
-    // only around its first source character, "\x85" (…) where cut.
+    // The first different values of a class, as read (Windows-1250); a
+    // long value only around the part that decided its class (see
+    // Classification::focus), "\x85" (…) where cut.
     const std::vector<std::string>& examples(ValueClass c) const { return examples_[index(c)]; }
     // The spans that held a source character, by kind.
     long long spans(SpanKind k) const { return spans_[static_cast<std::size_t>(k)]; }

@@ -71,16 +71,16 @@ Classification Classifier::classify(std::string_view v) const
             inSpan[k] = true;
     }
 
-    bool outside = false, target = false;
-    c.firstSource = v.size();
+    bool target = false;
+    std::size_t firstOutside = v.size();
     for (std::size_t k = 0; k < v.size(); ++k) {
         const auto b = static_cast<unsigned char>(v[k]);
-        if (source_[b] && c.firstSource == v.size())
-            c.firstSource = k;
-        outside = outside || (source_[b] && !inSpan[k]);
+        if (source_[b] && !inSpan[k] && firstOutside == v.size())
+            firstOutside = k;
         target = target || (target_[b] && !source_[b]);
     }
-    if (!outside) {
+    c.focus = c.spans.empty() ? firstOutside : c.spans.front().begin;
+    if (firstOutside == v.size()) {
         // The kind that holds the most source characters names the value.
         std::size_t best = 0;
         for (std::size_t k = 1; k < sourcesOfKind.size(); ++k)
@@ -89,15 +89,17 @@ Classification Classifier::classify(std::string_view v) const
         c.valueClass = c.spans.empty() ? ValueClass::Other : classOf(kAllKinds[best]);
     } else if (target) {
         c.valueClass = ValueClass::Converted;
-    } else if (lettersFit(v, inSpan)) {
-        c.valueClass = c.spans.empty() ? ValueClass::Yuscii : ValueClass::Mixed;
-    } else {
+        c.focus = firstOutside;
+    } else if (const std::size_t odd = wordThatDoesNotFit(v, inSpan); odd != std::string_view::npos) {
         c.valueClass = ValueClass::Other;
+        c.focus = odd;
+    } else {
+        c.valueClass = c.spans.empty() ? ValueClass::Yuscii : ValueClass::Mixed;
     }
     return c;
 }
 
-bool Classifier::lettersFit(std::string_view v, const std::vector<bool>& inSpan) const
+std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const std::vector<bool>& inSpan) const
 {
     auto wordByte = [&](std::size_t k) {
         const auto b = static_cast<unsigned char>(v[k]);
@@ -113,9 +115,9 @@ bool Classifier::lettersFit(std::string_view v, const std::vector<bool>& inSpan)
         for (; i < v.size() && wordByte(i); ++i)
             sources = sources || source_[static_cast<unsigned char>(v[i])];
         if (sources && !wordFits(v, begin, i))
-            return false;
+            return begin;
     }
-    return true;
+    return std::string_view::npos;
 }
 
 // The case rule. A word's own letters tell its shape: all small, all

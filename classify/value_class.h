@@ -44,8 +44,10 @@ struct Classification {
     // nothing), and their kinds.
     std::vector<Span> spans;
     SpanKinds kinds;
-    // The first source character: where an example of the value is cut.
-    std::size_t firstSource = 0;
+    // Where an example of the value is cut: the first word that fits no
+    // rule (other), the first span (a protected kind, mixed), else the
+    // first source character.
+    std::size_t focus = 0;
 };
 
 class Classifier {
@@ -61,9 +63,9 @@ public:
     bool isSource(unsigned char b) const { return source_[b]; }
 
 private:
-    // Whether every source character outside the spans stands for a letter
-    // of a word in a case that fits.
-    bool lettersFit(std::string_view value, const std::vector<bool>& inSpan) const;
+    // The first word outside the spans whose source characters do not all
+    // stand for letters in a case that fits; npos when every one does.
+    std::size_t wordThatDoesNotFit(std::string_view value, const std::vector<bool>& inSpan) const;
     bool wordFits(std::string_view value, std::size_t begin, std::size_t end) const;
 
     std::array<bool, 256> source_{};

@@ -8,6 +8,8 @@
 #include "cli/password.h"
 #include "cli/report.h"
 #include "cli/run_stats.h"
+#include "cli/scan.h"
+#include "cli/scan_report.h"
 #include "cli/stop_request.h"
 #include "cli/system_text.h"
 #include "cli/table_list.h"
@@ -193,6 +195,8 @@ int Run::main()
     }
 
     stats_.dryRun = options_.dryRun;
+    stats_.scan = options_.scan;
+    stats_.protect = options_.protect;
     stats_.dataSource = options_.dataSource;
     stats_.userName = options_.userName;
     stats_.from = convert::FromChars;
@@ -266,6 +270,12 @@ int Run::main()
         = [this](const std::string& table, const std::string& column) { return exclusions_.column(table, column); };
     converter_.useMap(convert::FromChars, convert::ToChars);
     converter_.tbTable.close();
+    cli::Scan scan(convert::CharMap(convert::FromChars, convert::ToChars), options_.protect, options_.scan,
+                   converter_.Options.excluded);
+    if (scan.active())
+        converter_.Options.convertText = [&scan](const std::string& column, std::string_view value, std::string& out) {
+            scan.convertText(column, value, out);
+        };
 
     cli::RunCollector collector(stats_, display_, cli::stopRequested);
     long long rowsRead = 0, rowsChanged = 0, valuesChanged = 0;
@@ -279,8 +289,10 @@ int Run::main()
             return fail(cli::failureOf(cli::Interrupted()), std::nullopt);
         std::optional<cli::Failure> failure;
         collector.beginTable(i);
+        scan.beginTable(table.name);
+        cli::RowWatcher watcher(collector, [&] { scan.rowRead(converter_.tbTable); });
         try {
-            converter_.convertTable(table.name, collector);
+            converter_.convertTable(table.name, watcher);
         } catch (const std::exception& e) {
             failure = cli::failureOf(e);
             releaseError(e);
@@ -291,8 +303,10 @@ int Run::main()
                 cli::ColumnStats c;
                 c.name = f.name;
                 c.excluded = exclusions_.column(table.name, f.name);
+                scan.fill(c);
                 columns.push_back(std::move(c));
             }
+        scan.fill(table);
         collector.endTable(std::move(columns), failure);
         rowsRead += table.rowsRead;
         rowsChanged += table.rowsChanged;
@@ -319,7 +333,12 @@ int Run::main()
     total += ": " + std::to_string(rowsRead) + " rows read, " + std::to_string(rowsChanged) + " rows" + would + ", "
              + std::to_string(valuesChanged) + " values" + would;
     display_.line(total);
-    if (options_.dryRun) {
+    if (options_.scan) {
+        stats_.suggestedOptions = cli::suggestedOptions(stats_, options_.exclusions);
+        display_.line("Scan: nothing was written. " + std::string(cli::kHeuristicNote));
+        display_.line("Options for the run (in place of the scan's --exclude and --protect):");
+        display_.line("  " + (stats_.suggestedOptions.empty() ? "(none)" : cli::commandLine(stats_.suggestedOptions)));
+    } else if (options_.dryRun) {
         display_.line("Dry run: nothing was written.");
     } else {
         display_.line(text::toUtf8("Popravljanje zaklju\xE8"

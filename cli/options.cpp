@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace cc::cli {
 
@@ -24,14 +25,15 @@ const char* usageText()
     return "Usage:\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE]\n"
            "                  [--table NAME... | --tables-file FILE] [--exclude TABLE[.COLUMN]]...\n"
-           "                  [--from CHARS --to CHARS] [--dry-run] [--report FILE]\n"
+           "                  [--from CHARS --to CHARS] [--dry-run | --scan] [--protect KIND[,KIND...]]\n"
+           "                  [--report FILE]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
            "  codeconvert-cli --help\n"
            "\n"
            "Converts YUSCII text in every text column of every row of the listed tables\n"
            "of an ODBC data source, writing each changed row back at once. There is no\n"
-           "transaction and no undo: preview with --dry-run first.\n"
+           "transaction and no undo: preview with --dry-run or --scan first.\n"
            "\n"
            "Connection:\n"
            "  --dsn NAME              the ODBC data source\n"
@@ -67,8 +69,19 @@ const char* usageText()
            "                          rows and values that would change and up to three\n"
            "                          examples; a table that could not be written (no key)\n"
            "                          is reported and the preview goes on\n"
-           "  --report FILE           write a JSON summary of the run or dry run to FILE,\n"
-           "                          also when the run fails\n"
+           "  --scan                  a dry run that also sorts every value holding a\n"
+           "                          source character: YUSCII, e-mail address, URL, path,\n"
+           "                          markup, mixed, already converted or other; per column\n"
+           "                          the counts, examples and a verdict (convert, exclude,\n"
+           "                          review), key values that would collide, and the\n"
+           "                          --exclude and --protect options it suggests. A\n"
+           "                          heuristic: check the examples before you follow it\n"
+           "  --protect KINDS         keep e-mail addresses (email), URLs (url), file and\n"
+           "                          network paths (path) or markup (markup) as they are,\n"
+           "                          converting the rest of each value; KINDS is a comma-\n"
+           "                          separated list. For runs, dry runs and scans\n"
+           "  --report FILE           write a JSON summary of the run, dry run or scan to\n"
+           "                          FILE, also when the run fails\n"
            "\n"
            "Information:\n"
            "  --list-sources          the data sources of the \"SQL Server\" driver, sorted\n"
@@ -142,6 +155,15 @@ Options parseOptions(const std::vector<std::string>& args)
                 throw UsageError("--report needs a file name");
         } else if (a == "--dry-run") {
             o.dryRun = true;
+        } else if (a == "--scan") {
+            o.scan = true;
+        } else if (a == "--protect") {
+            once();
+            try {
+                o.protect = classify::parseKinds(value());
+            } catch (const std::invalid_argument& e) {
+                throw UsageError(std::string("--protect: ") + e.what());
+            }
         } else if (a == "--list-sources") {
             o.command = Command::ListSources;
         } else if (a == "--all-drivers") {
@@ -191,6 +213,7 @@ Options parseOptions(const std::vector<std::string>& args)
         throw UsageError("--from and --to go together");
     if (!o.tables.empty() && o.tablesFile)
         throw UsageError("--table and --tables-file do not go together");
+    o.dryRun = o.dryRun || o.scan; // a scan writes nothing
     return o;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
 #include "cli/json.h"
+#include "cli/scan_report.h"
 #include "errors/fullstop.h"
 #include "text/cp1250.h"
 
@@ -68,13 +69,20 @@ std::string reportJson(const RunStats& s)
     JsonWriter j;
     j.beginObject();
     j.key("tool").value("codeconvert-cli");
-    j.key("mode").value(s.dryRun ? "dry-run" : "run");
+    j.key("mode").value(s.scan ? "scan" : s.dryRun ? "dry-run" : "run");
     j.key("dataSource").value(text::toUtf8(s.dataSource));
     j.key("user").value(text::toUtf8(s.userName));
     j.key("map").beginObject();
     j.key("from").value(text::toUtf8(s.from));
     j.key("to").value(text::toUtf8(s.to));
     j.endObject();
+    j.key("protect").beginArray();
+    for (classify::SpanKind k : classify::kAllKinds)
+        if (s.protect.has(k))
+            j.value(classify::kindName(k));
+    j.endArray();
+    if (s.scan)
+        j.key("heuristic").value(kHeuristicNote);
     j.key("started").value(s.started);
     j.key("elapsedSeconds").seconds(s.seconds);
     j.key("result").value(resultName(s.result));
@@ -111,9 +119,18 @@ std::string reportJson(const RunStats& s)
                 j.endObject();
             }
             j.endArray();
+            j.key("protectedSpans").value(c.protectedSpans);
+            if (c.scan) {
+                j.key("scan");
+                writeColumnScan(j, *c.scan);
+            }
             j.endObject();
         }
         j.endArray();
+        if (s.scan) {
+            j.key("keys");
+            writeCollisions(j, t);
+        }
         if (t.failure) {
             j.key("failure");
             writeFailure(j, *t.failure, nullptr);
@@ -127,6 +144,12 @@ std::string reportJson(const RunStats& s)
         writeFailure(j, *s.failure, s.failedTable ? &s.tables.at(*s.failedTable).name : nullptr);
     else
         j.null();
+    if (s.scan) {
+        j.key("suggestedOptions").beginArray();
+        for (const auto& a : s.suggestedOptions)
+            j.value(a);
+        j.endArray();
+    }
     j.endObject();
     return j.text();
 }

@@ -3,6 +3,8 @@
 // the figures of the closing summary and of the JSON report. Names, values
 // and messages are Windows-1250 bytes.
 
+#include "classify/column_summary.h"
+#include "classify/key_collisions.h"
 #include "convert/run_observer.h"
 #include "errors/errors.h"
 
@@ -27,6 +29,8 @@ struct ColumnStats {
     bool excluded = false;
     long long valuesChanged = 0; // = rows in which this column changed
     std::vector<Example> examples;
+    long long protectedSpans = 0;                // kept by --protect, in the values read
+    std::optional<classify::ColumnSummary> scan; // --scan, for a column not excluded
 };
 
 // The error that ended a table (or, outside a table, the run).
@@ -49,6 +53,9 @@ struct TableStats {
     double seconds = 0;
     std::vector<ColumnStats> columns; // text columns in result order
     std::optional<Failure> failure;
+    // --scan: the key columns, and the key values the run would make equal.
+    std::vector<std::string> keyColumns;
+    std::optional<classify::KeyCollisions> collisions;
 
     ColumnStats& column(const std::string& name);
 };
@@ -57,6 +64,8 @@ enum class RunResult { Done, Failed, Interrupted, Refused };
 
 struct RunStats {
     bool dryRun = false;
+    bool scan = false;           // a dry run that classifies (dryRun is set too)
+    classify::SpanKinds protect; // --protect
     std::string dataSource, userName;
     std::string from, to; // the map in force
     std::string started;  // UTC, ISO 8601
@@ -66,6 +75,8 @@ struct RunStats {
     // What ended the run, when something did; the table it ended in.
     std::optional<Failure> failure;
     std::optional<std::size_t> failedTable;
+    // --scan: the --exclude and --protect options it suggests (UTF-8).
+    std::vector<std::string> suggestedOptions;
 };
 
 // Examples kept per column.

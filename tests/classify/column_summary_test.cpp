@@ -94,6 +94,22 @@ TEST(ColumnSummary, CountsAndAFewExamplesPerClass)
     EXPECT_EQ(s.spans(SpanKind::Url), 0);
 }
 
+TEST(ColumnSummary, ExamplesAreDifferentValues)
+{
+    const auto s = summaryOf({"Ra~un", "Ra~un", "Ko~evje", "Ra~un", "\\uro", "Ko~evje", "Pre{ernova"});
+    EXPECT_EQ(s.count(ValueClass::Yuscii), 7);
+    EXPECT_EQ(s.examples(ValueClass::Yuscii), (std::vector<std::string>{"Ra~un", "Ko~evje", "\\uro"}));
+}
+
+TEST(ColumnSummary, ALongExampleIsCutAroundWhatDecidedItsClass)
+{
+    // A long note of YUSCII with a sign at its end: the sign shows.
+    const std::string note = "Dostava ~evljev " + std::string(200, '.') + " Konec @";
+    const auto s = summaryOf({note});
+    ASSERT_EQ(s.examples(ValueClass::Other).size(), 1u);
+    EXPECT_EQ(s.examples(ValueClass::Other)[0], "\x85" + std::string(52, '.') + " Konec @");
+}
+
 TEST(ColumnSummary, ALongExampleIsCutAroundItsFirstSourceCharacter)
 {
     const std::string value = std::string(500, 'x') + " Kova~ " + std::string(500, 'y');

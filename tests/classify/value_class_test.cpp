@@ -108,7 +108,8 @@ TEST(ValueClass, SpansCountOnlyWhenTheyHoldASourceCharacter)
     EXPECT_EQ(mixed.valueClass, ValueClass::Mixed);
     EXPECT_EQ(mixed.kinds, (SpanKinds{SpanKind::Email, SpanKind::Markup}));
     ASSERT_EQ(mixed.spans.size(), 3u);
-    EXPECT_EQ(mixed.firstSource, 5u);
+    EXPECT_EQ(mixed.focus, 5u);                                     // the first span
+    EXPECT_EQ(classifier.classify("Kova~ d.o.o., x^2").focus, 14u); // the word that fits no rule
 }
 
 TEST(ValueClass, TheCaseASignStandsForIsItsTargetLettersCase)
