@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include <shellapi.h>
+// windows.h first: shellapi.h needs its declarations.
 #include <windows.h>
+
+#include <shellapi.h>
 #endif
 
 namespace cc::cli {
