@@ -144,7 +144,7 @@ TEST(Spans, OnlyTheKindsAskedForAreKeptButEveryKindIsLookedFor)
     EXPECT_EQ(found(v, {}), Found{});
 }
 
-TEST(Spans, HostileTextEndsQuickly)
+TEST(Spans, DeepNestingLongRunsOfSignsAndNulBytes)
 {
     // Nesting deeper than JSON's limit is not taken for JSON: only the
     // innermost 32 levels are. Long runs of signs find nothing.
