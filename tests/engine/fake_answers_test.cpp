@@ -115,9 +115,9 @@ TEST_F(FakeAnswersTest, WideTextKeepsWhatTheTextHookKeeps)
     };
     run({"wide"});
     EXPECT_EQ(seen, (std::vector<std::string>{"w=?~[ ? x"}));
-    ASSERT_EQ(fake.parameters.size(), 3u);
+    ASSERT_EQ(fake.parameters.size(), 3u); // w, the key, and w as read
     const std::u16string written = u"\u0416\u010D[ \u2605 x\t ";
-    EXPECT_EQ(fake.parameters[1].bytes,
+    EXPECT_EQ(fake.parameters[0].bytes,
               std::string(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(char16_t)));
 }
 
