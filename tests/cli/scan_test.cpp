@@ -158,7 +158,7 @@ TEST_F(ScanTest, AScanWritesNothingAndTellsEachColumnsClassVerdictAndCollidingKe
     EXPECT_EQ(pair, (std::vector<std::string>{"A[1", "A\xC5\xA0"
                                                      "1"}));
     EXPECT_EQ(k["after"][0].get<std::string>(), "A\xC5\xA0"
-                                    "1");
+                                                "1");
 
     std::vector<std::string> options;
     for (const auto& o : report["suggestedOptions"])

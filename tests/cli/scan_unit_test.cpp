@@ -176,7 +176,7 @@ TEST(ScanReport, TheJsonReportHoldsTheScan)
     EXPECT_EQ(partners["keys"]["count"].get<long long>(), 1);
     EXPECT_EQ(partners["keys"]["shown"][0]["first"][0].get<std::string>(), "A[1");
     EXPECT_EQ(partners["keys"]["shown"][0]["after"][0].get<std::string>(), "A\xC5\xA0"
-                                                               "1");
+                                                                           "1");
     EXPECT_FALSE(partners["keys"]["shown"][0]["ignoringCase"].get<bool>());
 
     // A dry run's report has no scan, but counts the protected spans.
