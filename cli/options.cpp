@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <stdexcept>
 
 namespace cc::cli {
 
@@ -24,10 +25,10 @@ std::string windows1250(const std::string& option, const std::string& utf8)
 // use (never a second word, never a list in brackets); whether it may be
 // given more than once is checked after parsing.
 constexpr const char* kValueOptions[]
-    = {"--dsn",  "--user", "--password-file", "--table",       "--tables-file", "--exclude", "--include",
-       "--from", "--to",   "--report",        "--lock-timeout"};
+    = {"--dsn",  "--user", "--password-file", "--table",        "--tables-file", "--exclude", "--include",
+       "--from", "--to",   "--report",        "--lock-timeout", "--protect"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
-constexpr const char* kFlags[] = {"--dry-run", "--list-sources", "--all-drivers", "--list-tables"};
+constexpr const char* kFlags[] = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables"};
 
 int lockTimeout(const std::string& text)
 {
@@ -47,14 +48,15 @@ const char* usageText()
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE]\n"
            "                  [--table NAME... | --tables-file FILE] [--exclude TABLE[.COLUMN]]...\n"
            "                  [--include TABLE.COLUMN]... [--from CHARS --to CHARS]\n"
-           "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
+           "                  [--lock-timeout SECONDS] [--dry-run | --scan]\n"
+           "                  [--protect KIND[,KIND...]] [--report FILE]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
            "  codeconvert-cli --help | --version\n"
            "\n"
            "Converts YUSCII text in every text column of every row of the listed tables\n"
            "of an ODBC data source, writing each changed row back at once. There is no\n"
-           "transaction and no undo: preview with --dry-run first.\n"
+           "transaction and no undo: preview with --dry-run or --scan first.\n"
            "\n"
            "Connection:\n"
            "  --dsn NAME              the ODBC data source\n"
@@ -98,10 +100,22 @@ const char* usageText()
            "                          rows and values that would change and up to three\n"
            "                          examples; a table that could not be written (no key)\n"
            "                          is reported and the preview goes on\n"
-           "  --report FILE           write a JSON summary of the run or dry run to FILE,\n"
-           "                          also when the run fails; it replaces FILE whole at\n"
-           "                          the end and is readable by its owner only. FILE must\n"
-           "                          not be an input (the password or tables file)\n"
+           "  --scan                  a dry run that also sorts every value holding a\n"
+           "                          source character: YUSCII, e-mail address, URL, path,\n"
+           "                          markup, mixed, already converted or other; per column\n"
+           "                          the counts, examples and a verdict (convert, exclude,\n"
+           "                          review), key values that would collide, and the\n"
+           "                          --exclude and --protect options it suggests. A\n"
+           "                          heuristic: check the examples before you follow it\n"
+           "  --protect KINDS         keep e-mail addresses (email), URLs (url), file and\n"
+           "                          network paths (path) or markup (markup) as they are,\n"
+           "                          converting the rest of each value; KINDS is a comma-\n"
+           "                          separated list. For runs, dry runs and scans\n"
+           "  --report FILE           write a JSON summary of the run, dry run or scan to\n"
+           "                          FILE, also when the run fails; it replaces FILE\n"
+           "                          whole at the end and is readable by its owner only.\n"
+           "                          FILE must not be an input (the password or tables\n"
+           "                          file)\n"
            "\n"
            "Information:\n"
            "  --list-sources          the data sources of the \"SQL Server\" driver, sorted\n"
@@ -198,7 +212,15 @@ Options parseOptions(const std::vector<std::string>& args)
     }
     if (given("--lock-timeout"))
         o.lockTimeoutSeconds = lockTimeout(values("--lock-timeout").front());
-    o.dryRun = given("--dry-run");
+    if (given("--protect")) {
+        try {
+            o.protect = classify::parseKinds(values("--protect").front());
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(std::string("--protect: ") + e.what());
+        }
+    }
+    o.scan = given("--scan");
+    o.dryRun = given("--dry-run") || o.scan; // a scan writes nothing
     o.allDrivers = given("--all-drivers");
     // Like --help, --version answers whatever else is given; --help wins.
     if (help->count() || version->count()) {

@@ -3,6 +3,8 @@
 // UTF-8 and are kept as Windows-1250 bytes, the form the database and the
 // map use; file names are kept as given.
 
+#include "classify/kinds.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +32,8 @@ struct Options {
     std::optional<std::string> from, to;
     std::optional<std::string> reportFile;
     bool dryRun = false;
+    bool scan = false;           // --scan: a dry run (dryRun is set) that classifies every value
+    classify::SpanKinds protect; // --protect: kinds kept as they are
     int lockTimeoutSeconds = 30; // --lock-timeout: a row's write waits this long for a lock
     bool allDrivers = false;
 };

@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
 #include "cli/message_text.h"
+#include "cli/scan_report.h"
 #include "text/cp1250.h"
 
 #include <nlohmann/json.hpp>
@@ -69,6 +70,9 @@ ordered_json columnJson(const ColumnStats& c, long long rowsRead)
     j["examples"] = ordered_json::array();
     for (const auto& e : c.examples)
         j["examples"].push_back({{"before", e.before}, {"after", e.after}});
+    j["protectedSpans"] = c.protectedSpans;
+    if (c.scan)
+        j["scan"] = columnScanJson(*c.scan);
     return j;
 }
 
@@ -78,10 +82,13 @@ std::string reportJson(const RunStats& s)
 {
     ordered_json j;
     j["tool"] = "codeconvert-cli";
-    j["mode"] = s.dryRun ? "dry-run" : "run";
+    j["mode"] = s.scan ? "scan" : s.dryRun ? "dry-run" : "run";
     j["dataSource"] = text::toUtf8(s.dataSource);
     j["user"] = text::toUtf8(s.userName);
     j["map"] = {{"from", text::toUtf8(s.from)}, {"to", text::toUtf8(s.to)}};
+    j["protect"] = kindsJson(s.protect);
+    if (s.scan)
+        j["heuristic"] = kHeuristicNote;
     j["started"] = s.started;
     j["elapsedSeconds"] = seconds(s.seconds);
     j["result"] = resultName(s.result);
@@ -102,12 +109,16 @@ std::string reportJson(const RunStats& s)
         table["columns"] = ordered_json::array();
         for (const auto& c : t.columns)
             table["columns"].push_back(columnJson(c, t.rowsRead));
+        if (s.scan)
+            table["keys"] = collisionsJson(t);
         if (t.failure)
             table["failure"] = failureJson(*t.failure, nullptr);
         j["tables"].push_back(std::move(table));
     }
     j["failure"] = s.failure ? failureJson(*s.failure, s.failedTable ? &s.tables.at(*s.failedTable).name : nullptr)
                              : ordered_json();
+    if (s.scan)
+        j["suggestedOptions"] = s.suggestedOptions;
     // Every text is UTF-8 already (toUtf8, or excerpts of it); a stray byte
     // would still become U+FFFD rather than end the report.
     return j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";

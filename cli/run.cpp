@@ -5,6 +5,7 @@
 #include "cli/message_text.h"
 #include "cli/password.h"
 #include "cli/report.h"
+#include "cli/scan_report.h"
 #include "cli/stop_request.h"
 #include "cli/table_list.h"
 #include "convert/messages.h"
@@ -91,6 +92,8 @@ std::optional<int> Run::prepare()
     }
 
     stats_.dryRun = options_.dryRun;
+    stats_.scan = options_.scan;
+    stats_.protect = options_.protect;
     stats_.dataSource = options_.dataSource;
     stats_.userName = options_.userName;
     stats_.from = convert::FromChars;
@@ -198,6 +201,12 @@ std::optional<int> Run::convertTables()
         = [this](const std::string& table, const std::string& column) { return leftOut(table, column); };
     converter_.useMap(convert::FromChars, convert::ToChars);
     converter_.tbTable.close();
+    Scan& scan = scan_.emplace(convert::CharMap(convert::FromChars, convert::ToChars), options_.protect, options_.scan,
+                               converter_.Options.excluded);
+    if (scan.active())
+        converter_.Options.convertText = [&scan](const std::string& column, std::string_view value, std::string& out) {
+            scan.convertText(column, value, out);
+        };
 
     RunCollector collector(stats_, display_, stopRequested);
     for (std::size_t i = 0; i < stats_.tables.size(); ++i) {
@@ -210,8 +219,11 @@ std::optional<int> Run::convertTables()
             return fail(failureOf(Interrupted()), std::nullopt);
         std::optional<Failure> failure;
         collector.beginTable(i);
+        scan.beginTable(table.name);
+        RowWatcher watcher(
+            collector, [&] { scan.rowRead(converter_.tbTable); }, [&] { scan.rowRetried(); });
         try {
-            converter_.convertTable(table.name, collector);
+            converter_.convertTable(table.name, watcher);
         } catch (const std::exception& e) {
             failure = failureOf(e);
             odbc::releaseError(e);
@@ -224,8 +236,10 @@ std::optional<int> Run::convertTables()
                 c.type = f.typeName;
                 c.excluded = exclusions_.column(table.name, f.name);
                 c.skipped = skipped(table.name, f);
+                scan.fill(c);
                 columns.push_back(std::move(c));
             }
+        scan.fill(table);
         collector.endTable(std::move(columns), failure);
         if (failure) {
             if (!options_.dryRun || failure->interrupted)
@@ -252,6 +266,13 @@ void Run::summarise()
     total += ": " + std::to_string(t.rowsRead) + " rows read, " + std::to_string(t.rowsChanged) + " rows" + would + ", "
              + std::to_string(t.valuesChanged) + " values" + would;
     display_.line(total);
+    if (options_.scan) {
+        stats_.suggestedOptions = suggestedOptions(stats_, options_.exclusions);
+        display_.line("Scan: nothing was written. " + std::string(kHeuristicNote));
+        display_.line("Options for the run (in place of the scan's --exclude and --protect):");
+        display_.line("  " + (stats_.suggestedOptions.empty() ? "(none)" : commandLine(stats_.suggestedOptions)));
+        return;
+    }
     display_.line(options_.dryRun ? "Dry run: nothing was written." : text::toUtf8(convert::kRunCompleted));
 }
 

@@ -6,6 +6,7 @@
 #include "cli/options.h"
 #include "cli/report_file.h"
 #include "cli/run_stats.h"
+#include "cli/scan.h"
 #include "cli/terminal.h"
 #include "convert/converter.h"
 
@@ -54,6 +55,7 @@ private:
     std::optional<std::vector<std::string>> fileTables_;
     Exclusions exclusions_;
     Inclusions inclusions_;
+    std::optional<Scan> scan_; // --scan and --protect; the converter's text hook refers to it
     bool anyFailed_ = false;
 };
 

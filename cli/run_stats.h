@@ -3,6 +3,8 @@
 // the figures of the closing summary and of the JSON report. Names, values
 // and messages are Windows-1250 bytes.
 
+#include "classify/column_summary.h"
+#include "classify/key_collisions.h"
 #include "convert/run_observer.h"
 #include "errors/errors.h"
 
@@ -29,6 +31,8 @@ struct ColumnStats {
     bool skipped = false;        // a structured type, not asked for with --include
     long long valuesChanged = 0; // = rows in which this column changed
     std::vector<Example> examples;
+    long long protectedSpans = 0;                // kept by --protect, in the values read
+    std::optional<classify::ColumnSummary> scan; // --scan, for a column not excluded
 };
 
 // The error that ended a table (or, outside a table, the run).
@@ -51,6 +55,9 @@ struct TableStats {
     double seconds = 0;
     std::vector<ColumnStats> columns; // text columns in result order
     std::optional<Failure> failure;
+    // --scan: the key columns, and the key values the run would make equal.
+    std::vector<std::string> keyColumns;
+    std::optional<classify::KeyCollisions> collisions;
 
     ColumnStats& column(const std::string& name);
 };
@@ -64,6 +71,8 @@ struct Totals {
 
 struct RunStats {
     bool dryRun = false;
+    bool scan = false;           // a dry run that classifies (dryRun is set too)
+    classify::SpanKinds protect; // --protect
     std::string dataSource, userName;
     std::string from, to; // the map in force
     std::string started;  // UTC, ISO 8601
@@ -75,6 +84,8 @@ struct RunStats {
     std::optional<std::size_t> failedTable;
     // The sums over the tables, once the run has ended (totalsOf).
     Totals totals;
+    // --scan: the --exclude and --protect options it suggests (UTF-8).
+    std::vector<std::string> suggestedOptions;
 };
 
 // The sums over the tables as they stand.

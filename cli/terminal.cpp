@@ -1,5 +1,7 @@
 #include "cli/terminal.h"
 
+#include "cli/scan_report.h"
+
 #include "text/cp1250.h"
 
 #include <algorithm>
@@ -308,16 +310,26 @@ void Display::tableEnded(const TableStats& table, bool dryRun)
                 out_ << "  " << name << ": excluded\n";
                 continue;
             }
-            if (c.valuesChanged == 0) {
+            if (c.scan ? c.scan->values() == 0 : c.valuesChanged == 0) {
                 unchanged += (unchanged.empty() ? "" : ", ") + name;
                 continue;
             }
-            out_ << "  " << name << ": " << plural(c.valuesChanged, "value", "values") << " would change\n";
+            if (c.scan) {
+                for (const auto& line : scanColumnLines(c))
+                    out_ << line << "\n";
+                continue;
+            }
+            out_ << "  " << name << ": " << plural(c.valuesChanged, "value", "values") << " would change";
+            if (c.protectedSpans > 0)
+                out_ << ", " << plural(c.protectedSpans, "protected span", "protected spans") << " kept";
+            out_ << "\n";
             for (const auto& e : c.examples)
                 out_ << "    " << showable(e.before) << "  \xE2\x86\x92  " << showable(e.after) << "\n";
         }
         if (!unchanged.empty())
             out_ << "  nothing to change in: " << unchanged << "\n";
+        for (const auto& line : collisionLines(table))
+            out_ << line << "\n";
     }
     out_ << std::flush;
 }

@@ -169,6 +169,8 @@ void Converter::ConvertTableChar(Field& field)
     if (field.wide) {
         const std::u16string s = tbTable.readWideText(field);
         std::u16string t = map.convert(s);
+        if (t != s && Options.convertText)
+            keepWide(field.name, s, t);
         if (t == s)
             return;
         changed(field);
@@ -177,12 +179,33 @@ void Converter::ConvertTableChar(Field& field)
         tbTable.writeWideText(field, t);
         return;
     }
-    if (!map.changes(tbTable.textView(field)))
+    const std::string_view s = tbTable.textView(field);
+    if (!map.changes(s))
         return;
+    if (Options.convertText) {
+        Options.convertText(field.name, s, converted_);
+        if (converted_ == s)
+            return; // the hook keeps every source character of the value
+        changed(field);
+        if (!tbTable.editing())
+            tbTable.edit();
+        tbTable.writeText(field, converted_);
+        return;
+    }
     changed(field);
     if (!tbTable.editing())
         tbTable.edit();
     tbTable.writeConverted(field, map);
+}
+
+void Converter::keepWide(const std::string& column, const std::u16string& s, std::u16string& t)
+{
+    const std::string narrowed = narrow(s);
+    std::string out;
+    Options.convertText(column, narrowed, out);
+    for (std::size_t k = 0; k < t.size() && k < out.size(); ++k)
+        if (out[k] == narrowed[k])
+            t[k] = s[k];
 }
 
 void Converter::changed(const Field& field)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cc::convert {
@@ -54,6 +55,12 @@ public:
         // How long a row's UPDATE waits for another session's lock on that
         // row before the run stops with a message naming table and key.
         int lockTimeoutSeconds = 30;
+        // Converts a text value the map changes, given its column: `out`
+        // gets the value with every byte kept or mapped, at the same length.
+        // Unset: every byte is mapped. The runner keeps protected spans here
+        // and looks at every such value in a scan. Wide text goes through it
+        // as Windows-1250 ("?" for a character outside it).
+        std::function<void(const std::string& column, std::string_view value, std::string& out)> convertText;
     };
     RunOptions Options;
 
@@ -74,10 +81,13 @@ private:
     void writeRow(const std::vector<std::size_t>& textColumns);
     void reportChanges();
     void changed(const Field& field);
+    // Puts back into t (the map's conversion of s) what convertText keeps.
+    void keepWide(const std::string& column, const std::u16string& s, std::u16string& t);
 
     std::unique_ptr<CharMap> map_;
     bool rowChanged_ = false;
     std::vector<std::size_t> changedFields_; // of the current row
+    std::string converted_;                  // convertText's result, its room reused
     RunObserver* observer_ = nullptr;
 };
 

@@ -306,6 +306,12 @@ WriteBack& TableDataset::writeBack()
 
 void TableDataset::locateKeys() { writeBack().locate(); }
 
+const std::vector<std::size_t>& TableDataset::keyFields()
+{
+    locateKeys();
+    return writeBack().keys();
+}
+
 WriteResult TableDataset::post()
 {
     if (!editing_)

@@ -92,6 +92,8 @@ public:
     // Finds the table name and key columns a write would use, raising as
     // the write would when they cannot be found. Writes nothing.
     void locateKeys();
+    // Those key columns (indexes in fields(), result order), located first.
+    const std::vector<std::size_t>& keyFields();
 
 private:
     friend class WriteBack;

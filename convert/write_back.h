@@ -44,6 +44,8 @@ public:
     // The current row's key as read, for messages: "id=5", "code='A-[3'".
     std::string keyText() const;
     const std::string& table() const noexcept { return table_; }
+    // The key columns (field indexes, result order), once located.
+    const std::vector<std::size_t>& keys() const noexcept { return keys_; }
 
 private:
     std::vector<std::string> keyNames(const std::string& schema);

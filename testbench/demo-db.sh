@@ -70,12 +70,14 @@ CREATE TABLE dokumenti (
   priloga   blob
 );
 -- The attachment holds every source byte (@ [ \ ] ^ ` { | } ~) and must
--- come out unchanged: it is binary, not text.
+-- come out unchanged: it is binary, not text. The note of 1003 mixes YUSCII
+-- with an e-mail address, whose "@" must stay (--protect email).
 INSERT INTO dokumenti VALUES
   (1001, 1, 'Ra~un',      '2003-01-15', 1250.40, 'Pla~ilo v 30 dneh.',
    X'255044462D312E330A405B5C5D5E607B7C7D7E00FF0D0A'),
   (1002, 2, 'Dobavnica',  '2003-01-17', NULL,    NULL, NULL),
-  (1003, 3, 'Ponudba',    '2003-02-03', 310.00,  NULL, X'405B7B5C5D5E607C7D7E'),
+  (1003, 3, 'Ponudba',    '2003-02-03', 310.00,
+   'Ponudbo potrdil g. Novak, vpra{anja na prodaja@zeleznina-novak.si', X'405B7B5C5D5E607C7D7E'),
   (1004, 5, 'Ra~un',      '2003-02-11', 89.35,   'Blago prevzel: \uro Kne`evi}', NULL),
   (1005, NULL, 'Interni', '2003-02-28', NULL,    'Inventura skladi{~a', NULL);
 
@@ -86,7 +88,7 @@ UPDATE dokumenti SET opomba = (
   SELECT group_concat(printf('%03d. Dostava ~evljev in mle~nih izdelkov v Ko~evje, pla~ilo po povzetju.', i),
                       char(13, 10))
   FROM n
-) || char(13, 10) || 'Prevzel: Mesarija ^ampa, Ko~evje. Konec @'
+) || char(13, 10) || 'Prevzel: Mesarija ^ampa, Ko~evje. Podpis: \uro Kne`evi}'
 WHERE stevilka = 1002;
 
 -- Nothing to convert here.

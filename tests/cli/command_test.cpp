@@ -38,6 +38,13 @@ TEST(CliCommand, HelpListsEveryOptionAndTheExitCodes)
                                "--all-drivers",
                                "--list-tables",
                                "--help",
+                               "--scan",
+                               "--protect KINDS",
+                               "email",
+                               "url",
+                               "path",
+                               "markup",
+                               "heuristic",
                                "0  done",
                                "1  the run failed",
                                "2  usage error"})
@@ -78,6 +85,11 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--list-sources", "--dsn", "x"}, "--dsn does not go with --list-sources"},
         {{"--list-tables"}, "--list-tables needs --dsn"},
         {{"--dsn", "x", "--list-tables", "--dry-run"}, "--dry-run does not go with --list-tables"},
+        {{"--dsn", "x", "--list-tables", "--scan"}, "--scan does not go with --list-tables"},
+        {{"--dsn", "x", "--protect"}, "--protect needs a value"},
+        {{"--dsn", "x", "--protect", "mail"}, "--protect: unknown kind \"mail\""},
+        {{"--dsn", "x", "--protect", "email,"}, "--protect: unknown kind \"\""},
+        {{"--dsn", "x", "--protect", "email", "--protect", "url"}, "--protect is given twice"},
         // Found before any connection is tried (the data source "x" does
         // not exist): the map, the tables file, the report file.
         {{"--dsn", "x", "--from", nine, "--to", "ABCDEFGHI"}, "Napaka v nastavitvi konverzije !"},

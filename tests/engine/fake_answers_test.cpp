@@ -96,6 +96,31 @@ TEST_F(FakeAnswersTest, WideTextIsConvertedByCharacterAndKeepsWhatWindows1250Can
     EXPECT_EQ(fake.parameters[2].bytes, bytes(fake.value));
 }
 
+TEST_F(FakeAnswersTest, WideTextKeepsWhatTheTextHookKeeps)
+{
+    table("wide", "id int primary key, w varchar(20)");
+    sql.exec("INSERT INTO wide VALUES (1, 'x')");
+    WideColumn fake;
+    fake.value = u"\u0416~[ \u2605 x\t ";
+    odbc::ScopedApi seam(fake);
+    connect();
+    // Keeps "[": the hook sees the text as Windows-1250, "?" for what it
+    // cannot hold, position for position.
+    std::vector<std::string> seen;
+    converter.Options.convertText = [&](const std::string& column, std::string_view value, std::string& out) {
+        seen.push_back(column + "=" + std::string(value));
+        out.assign(value);
+        for (char& c : out)
+            c = c == '~' ? '\xE8' : c == '?' ? 'Q' : c;
+    };
+    run({"wide"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"w=?~[ ? x"}));
+    ASSERT_EQ(fake.parameters.size(), 3u); // w, the key, and w as read
+    const std::u16string written = u"\u0416\u010D[ \u2605 x\t ";
+    EXPECT_EQ(fake.parameters[0].bytes,
+              std::string(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(char16_t)));
+}
+
 TEST_F(FakeAnswersTest, ALongValueOfUnknownLengthStopsTheRun)
 {
     table("blobs", "id int primary key, note text");

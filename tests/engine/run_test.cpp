@@ -38,6 +38,36 @@ TEST_F(RunTest, DefaultMapConvertsTheTenCharactersAndNothingElse)
     EXPECT_EQ(observer.positions.back(), 100);
 }
 
+TEST_F(RunTest, TheTextHookDecidesWhatChangesAndAValueItKeepsWholeIsNotWritten)
+{
+    table("hooked", "id int primary key, a varchar(40), b varchar(40)");
+    sql.insert("INSERT INTO hooked VALUES (?, ?, ?)",
+               {std::string("1"), std::string("info@kovac.si"), std::string("Kova~")});
+    sql.insert("INSERT INTO hooked VALUES (?, ?, ?)",
+               {std::string("2"), std::string("info@kovac.si"), std::string("plain")});
+    sql.insert("INSERT INTO hooked VALUES (?, ?, ?)", {std::string("3"), std::string("x"), std::nullopt});
+    // A write of row 2, whose only source character the hook keeps, fails.
+    refuseUpdateOfRowTwo("hooked", "row two written");
+    connect();
+    // Keeps "@" and maps the rest, as --protect keeps e-mail addresses.
+    const convert::CharMap map("^@[]\\~`{}|", "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0");
+    std::vector<std::string> seen;
+    converter.Options.convertText = [&](const std::string& column, std::string_view value, std::string& out) {
+        seen.push_back(column + "=" + std::string(value));
+        out.assign(value);
+        for (char& c : out)
+            if (c != '@')
+                c = static_cast<char>(map(static_cast<unsigned char>(c)));
+    };
+    run({"hooked"});
+    EXPECT_EQ(sql.query("SELECT a, b FROM hooked ORDER BY id"),
+              (std::vector<Row>{{std::string("info@kovac.si"), std::string("Kova\xE8")},
+                                {std::string("info@kovac.si"), std::string("plain")},
+                                {std::string("x"), std::nullopt}}));
+    // Only values the map changes reach it.
+    EXPECT_EQ(seen, (std::vector<std::string>{"a=info@kovac.si", "b=Kova~", "a=info@kovac.si"}));
+}
+
 TEST_F(RunTest, MapIsJoinedFromTheBoxesAndCheckedByLengthOnly)
 {
     table("boxes", "id int primary key, t varchar(40)");

@@ -1,0 +1,144 @@
+#include "classify/column_summary.h"
+
+#include <algorithm>
+
+namespace cc::classify {
+
+namespace {
+
+std::string plural(long long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "e-mail addresses", "e-mail addresses or URLs", "e-mail addresses, URLs or paths".
+std::string kindsInWords(SpanKinds kinds, const char* last)
+{
+    std::vector<std::string> words;
+    for (SpanKind k : kAllKinds)
+        if (kinds.has(k))
+            words.push_back(kindWords(k));
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == words.size() ? std::string(" ") + last + " " : ", ") + words[i];
+    return out;
+}
+
+} // namespace
+
+const char* verdictName(VerdictKind kind)
+{
+    switch (kind) {
+    case VerdictKind::Convert: return "convert";
+    case VerdictKind::Exclude: return "exclude";
+    case VerdictKind::Review: break;
+    }
+    return "review";
+}
+
+std::string exampleOf(std::string_view value, std::size_t focus, std::size_t width)
+{
+    if (value.size() <= width)
+        return std::string(value);
+    const std::size_t lead = width / 4;
+    std::size_t start = focus > lead ? focus - lead : 0;
+    start = std::min(start, value.size() - width);
+    std::string out = start > 0 ? "\x85" : "";
+    out += value.substr(start, width);
+    if (start + width < value.size())
+        out += "\x85";
+    return out;
+}
+
+void ColumnSummary::add(std::string_view value, const Classification& c)
+{
+    ++values_;
+    const std::size_t i = index(c.valueClass);
+    ++counts_[i];
+    if (examples_[i].size() < kExamples) {
+        // Different values show more than the same one again.
+        std::string example = exampleOf(value, c.focus);
+        if (std::find(examples_[i].begin(), examples_[i].end(), example) == examples_[i].end())
+            examples_[i].push_back(std::move(example));
+    }
+    for (const Span& s : c.spans)
+        ++spans_[static_cast<std::size_t>(s.kind)];
+
+    switch (c.valueClass) {
+    case ValueClass::Yuscii: ++fine_; break;
+    case ValueClass::Mixed:
+        if (protect_.covers(c.kinds)) {
+            ++fine_;
+        } else {
+            ++spoiledMixed_;
+            for (SpanKind k : kAllKinds)
+                if (c.kinds.has(k) && !protect_.has(k))
+                    spoiling_.add(k);
+        }
+        break;
+    case ValueClass::Email:
+    case ValueClass::Url:
+    case ValueClass::Path:
+    case ValueClass::Markup:
+        if (!protect_.covers(c.kinds)) {
+            ++spoiledAlone_;
+            for (SpanKind k : kAllKinds)
+                if (c.kinds.has(k) && !protect_.has(k))
+                    spoiling_.add(k);
+        }
+        break;
+    case ValueClass::Converted:
+    case ValueClass::Other: break;
+    }
+}
+
+Verdict ColumnSummary::verdict() const
+{
+    const std::string of = " of " + std::to_string(values_) + " values with a source character";
+    if (values_ == 0)
+        return {VerdictKind::Convert, "no value holds a source character", {}};
+
+    const long long other = count(ValueClass::Other), converted = count(ValueClass::Converted);
+    if (other + converted > 0) {
+        std::string reason;
+        if (other > 0)
+            reason = plural(other, "value fits", "values fit") + " no rule (signs, codes or typing errors?)";
+        if (converted > 0)
+            reason += (reason.empty() ? "" : " and ") + plural(converted, "value already holds", "values already hold")
+                      + " converted letters beside source characters";
+        return {VerdictKind::Review, reason + of + ": check the examples", {}};
+    }
+
+    SpanKinds alone;
+    for (SpanKind k : kAllKinds)
+        if (count(classOf(k)) > 0)
+            alone.add(k);
+    const long long mixed = count(ValueClass::Mixed);
+    if (fine_ == 0 && mixed == 0)
+        return {VerdictKind::Exclude,
+                "all values with a source character (" + std::to_string(values_) + ") are " + kindsInWords(alone, "or"),
+                {}};
+
+    if (spoiledAlone_ + spoiledMixed_ > 0) {
+        const std::string kinds = kindsInWords(spoiling_, "and");
+        std::string reason = "YUSCII beside " + kinds + " (";
+        if (spoiledMixed_ > 0)
+            reason += plural(spoiledMixed_, "value holds", "values hold") + " both";
+        if (spoiledAlone_ > 0)
+            reason += std::string(spoiledMixed_ > 0 ? ", " : "") + plural(spoiledAlone_, "value holds", "values hold")
+                      + " only " + kinds;
+        return {VerdictKind::Review, reason + ")" + of + ": convert with --protect " + kindList(spoiling_), spoiling_};
+    }
+
+    const long long yuscii = count(ValueClass::Yuscii);
+    if (yuscii == values_)
+        return {VerdictKind::Convert,
+                "all values with a source character (" + std::to_string(values_) + ") look like YUSCII",
+                {}};
+    return {VerdictKind::Convert,
+            std::to_string(yuscii) + of + " look like YUSCII, " + std::to_string(values_ - yuscii)
+                + " more keep their protected spans (--protect " + kindList(protect_) + ")",
+            {}};
+}
+
+} // namespace cc::classify

@@ -1,0 +1,71 @@
+#pragma once
+// What a scan says of one column: how many of its values with a source
+// character fall in each class, a few examples of each, and a verdict
+// (convert, exclude or review) with its reason. Like the classes it rests
+// on, the verdict is a heuristic: a suggestion to check, never applied by
+// itself.
+
+#include "classify/value_class.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cc::classify {
+
+enum class VerdictKind : unsigned char { Convert, Exclude, Review };
+const char* verdictName(VerdictKind kind); // "convert", "exclude", "review"
+
+struct Verdict {
+    VerdictKind kind = VerdictKind::Convert;
+    std::string reason;
+    // For a review that --protect would settle: the kinds to protect.
+    SpanKinds protect;
+};
+
+class ColumnSummary {
+public:
+    static constexpr std::size_t kExamples = 3;
+
+    // protect: the kinds the run keeps as they are (--protect); values whose
+    // spans are all of those kinds are safe to convert.
+    explicit ColumnSummary(SpanKinds protect = {}) : protect_(protect) {}
+
+    // One value with a source character and its classification.
+    void add(std::string_view value, const Classification& c);
+
+    long long values() const { return values_; }
+    long long count(ValueClass c) const { return counts_[index(c)]; }
+    // The first different values of a class, as read (Windows-1250); a
+    // long value only around the part that decided its class (see
+    // Classification::focus), "\x85" (…) where cut.
+    const std::vector<std::string>& examples(ValueClass c) const { return examples_[index(c)]; }
+    // The spans that held a source character, by kind.
+    long long spans(SpanKind k) const { return spans_[static_cast<std::size_t>(k)]; }
+
+    Verdict verdict() const;
+
+private:
+    static std::size_t index(ValueClass c) { return static_cast<std::size_t>(c); }
+
+    SpanKinds protect_;
+    long long values_ = 0;
+    std::array<long long, kAllClasses.size()> counts_{};
+    std::array<std::vector<std::string>, kAllClasses.size()> examples_;
+    std::array<long long, kAllKinds.size()> spans_{};
+    // Values a run with protect_ converts as they should be: YUSCII, and
+    // mixed values whose spans are all protected.
+    long long fine_ = 0;
+    // Values such a run would spoil: spans of an unprotected kind, alone or
+    // beside YUSCII; and those kinds.
+    long long spoiledAlone_ = 0, spoiledMixed_ = 0;
+    SpanKinds spoiling_;
+};
+
+// A value cut for showing: whole when it is at most `width` bytes, else
+// `width` bytes from a little before the byte at `focus`, with "\x85" (…)
+// where text was left out.
+std::string exampleOf(std::string_view value, std::size_t focus, std::size_t width = 60);
+
+} // namespace cc::classify

@@ -1,0 +1,38 @@
+#pragma once
+// The finders behind findSpans, one per shape. Each appends candidates to
+// `out` in order; candidates of different finders may overlap (findSpans
+// settles that).
+
+#include "classify/spans.h"
+
+#include <string_view>
+#include <vector>
+
+namespace cc::classify::detail {
+
+// local@domain.tld: ASCII local part, at least two domain labels, a
+// top-level domain of two or more letters.
+void findEmails(std::string_view v, std::vector<Span>& out);
+// http://, https://, ftp://, ftps://, file://, mailto: and www. up to a
+// blank or a quote, without trailing punctuation or an unmatched closer
+// (mailto: links are e-mail addresses).
+void findUrls(std::string_view v, std::vector<Span>& out);
+// C:\..., \\server\share\..., and relative paths such as dir\file.ext.
+void findPaths(std::string_view v, std::vector<Span>& out);
+// JSON objects and arrays that hold a string: their text outside string
+// values, and the escapes inside them.
+void findJson(std::string_view v, std::vector<Span>& out);
+// XML-like tags and comments, bracketed markup ([1], [opomba], [b]),
+// placeholders ({name}, {0}, {{name}}).
+void findMarkup(std::string_view v, std::vector<Span>& out);
+
+// Byte classes the finders share.
+bool isAsciiLetter(unsigned char c);
+bool isAsciiDigit(unsigned char c);
+bool isAsciiAlnum(unsigned char c);
+// The ten YUSCII signs ^ @ [ ] \ ~ ` { } |, which stand for letters in words.
+bool isYusciiSign(unsigned char c);
+// A letter of Windows-1250 or a YUSCII sign: a byte that may be part of a word.
+bool isWordByte(unsigned char c);
+
+} // namespace cc::classify::detail

@@ -1,0 +1,312 @@
+// Markup: JSON, XML-like tags, bracketed marks and placeholders. Only the
+// structure is protected; text between tags, inside brackets and in JSON
+// string values stays open to conversion.
+
+#include "classify/finders.h"
+#include "classify/letters.h"
+
+#include <cstring>
+
+namespace cc::classify::detail {
+
+namespace {
+
+using u8 = unsigned char;
+
+u8 at(std::string_view v, std::size_t i) { return i < v.size() ? static_cast<u8>(v[i]) : 0; }
+bool oneOf(u8 c, const char* signs) { return c != 0 && std::strchr(signs, c) != nullptr; }
+bool isBlank(u8 c) { return oneOf(c, " \t\r\n"); }
+bool isHexDigit(u8 c) { return isAsciiDigit(c) || oneOf(c, "abcdefABCDEF"); }
+
+// A strict JSON reader over bytes that records where string values lie, so
+// that their text can be told from the structure around them.
+class JsonScan {
+public:
+    JsonScan(std::string_view v, std::size_t start) : v_(v), p_(start) {}
+
+    // Reads one object or array; false when the text there is not one.
+    bool read()
+    {
+        const u8 c = at(v_, p_);
+        return (c == '{' || c == '[') && value();
+    }
+    std::size_t end() const { return p_; }
+    // Whether a string was read: an array of numbers alone ("[1]", "[1, 2]")
+    // is a footnote rather than JSON.
+    bool sawString() const { return sawString_; }
+    // The open ranges (string value texts) and the escapes inside them.
+    const std::vector<Span>& openings() const { return openings_; }
+    const std::vector<Span>& escapes() const { return escapes_; }
+
+private:
+    // Nesting deeper than this is not taken for JSON: it bounds the reader's
+    // stack on hostile text such as a long run of "[".
+    static constexpr int kMaxDepth = 32;
+
+    void blanks()
+    {
+        while (isBlank(at(v_, p_)))
+            ++p_;
+    }
+
+    bool value()
+    {
+        blanks();
+        switch (at(v_, p_)) {
+        case '{': return container('}', true);
+        case '[': return container(']', false);
+        case '"': return string(true);
+        case 't': return literal("true");
+        case 'f': return literal("false");
+        case 'n': return literal("null");
+        default: return number();
+        }
+    }
+
+    bool container(char close, bool object)
+    {
+        if (++depth_ > kMaxDepth)
+            return false;
+        ++p_;
+        blanks();
+        if (at(v_, p_) == static_cast<u8>(close)) {
+            ++p_;
+            --depth_;
+            return true;
+        }
+        while (true) {
+            if (object) {
+                blanks();
+                if (at(v_, p_) != '"' || !string(false))
+                    return false;
+                blanks();
+                if (at(v_, p_) != ':')
+                    return false;
+                ++p_;
+            }
+            if (!value())
+                return false;
+            blanks();
+            const u8 c = at(v_, p_);
+            ++p_;
+            if (c == static_cast<u8>(close))
+                break;
+            if (c != ',')
+                return false;
+        }
+        --depth_;
+        return true;
+    }
+
+    // A string; a value's text is open to conversion, a key's is not.
+    bool string(bool isValue)
+    {
+        sawString_ = true;
+        const std::size_t open = ++p_;
+        std::vector<Span> escapes;
+        while (true) {
+            const u8 c = at(v_, p_);
+            if (p_ >= v_.size() || c < 0x20)
+                return false;
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                const u8 e = at(v_, p_ + 1);
+                std::size_t length = 2;
+                if (e == 'u') {
+                    for (std::size_t k = 2; k < 6; ++k)
+                        if (!isHexDigit(at(v_, p_ + k)))
+                            return false;
+                    length = 6;
+                } else if (!oneOf(e, "\"\\/bfnrt")) {
+                    return false;
+                }
+                escapes.push_back({p_, p_ + length, SpanKind::Markup});
+                p_ += length;
+                continue;
+            }
+            ++p_;
+        }
+        if (isValue && p_ > open) {
+            openings_.push_back({open, p_, SpanKind::Markup});
+            escapes_.insert(escapes_.end(), escapes.begin(), escapes.end());
+        }
+        ++p_;
+        return true;
+    }
+
+    bool literal(std::string_view word)
+    {
+        if (v_.substr(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool number()
+    {
+        const std::size_t start = p_;
+        if (at(v_, p_) == '-')
+            ++p_;
+        auto digits = [this] {
+            const std::size_t s = p_;
+            while (isAsciiDigit(at(v_, p_)))
+                ++p_;
+            return p_ > s;
+        };
+        if (!digits())
+            return false;
+        if (at(v_, p_) == '.') {
+            ++p_;
+            if (!digits())
+                return false;
+        }
+        if (oneOf(at(v_, p_), "eE")) {
+            ++p_;
+            if (oneOf(at(v_, p_), "+-"))
+                ++p_;
+            if (!digits())
+                return false;
+        }
+        return p_ > start;
+    }
+
+    std::string_view v_;
+    std::size_t p_;
+    int depth_ = 0;
+    bool sawString_ = false;
+    std::vector<Span> openings_, escapes_;
+};
+
+// An XML-like tag or comment at i: its end, or 0.
+std::size_t tagEnd(std::string_view v, std::size_t i)
+{
+    constexpr std::size_t kLongestTag = 400, kLongestComment = 4000;
+    if (v.substr(i, 4) == "<!--") {
+        const std::size_t close = v.substr(0, i + kLongestComment).find("-->", i + 4);
+        return close == std::string_view::npos ? 0 : close + 3;
+    }
+    std::size_t p = i + 1;
+    if (oneOf(at(v, p), "/?!"))
+        ++p;
+    if (!isAsciiLetter(at(v, p)))
+        return 0;
+    while (isAsciiAlnum(at(v, p)) || oneOf(at(v, p), ":_.-"))
+        ++p;
+    if (!isBlank(at(v, p)) && !oneOf(at(v, p), "/?>"))
+        return 0;
+    u8 quote = 0;
+    for (; p < v.size() && p - i < kLongestTag; ++p) {
+        const u8 c = at(v, p);
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return p + 1;
+        } else if (c == '<') {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// Whether the text inside "[...]" makes the brackets markup rather than
+// the letters Š and Ć: anything but one word of capitals, which may well be
+// a surname in YUSCII ("[IMI]" is ŠIMIĆ). A short word of capitals
+// standing alone ("[OK]", "[B]") is markup too.
+bool bracketedMarkup(std::string_view v, std::size_t open, std::size_t close)
+{
+    bool upper = false, lower = false, other = false;
+    std::size_t letters = 0;
+    for (std::size_t k = open + 1; k < close; ++k) {
+        const u8 c = at(v, k);
+        const LetterCase lc = letterCase(c);
+        upper = upper || lc == LetterCase::Upper;
+        lower = lower || lc == LetterCase::Lower;
+        other = other || !isWordByte(c);
+        letters += isWordByte(c);
+    }
+    if (lower || !upper || other)
+        return true;
+    const bool alone = (open == 0 || !isWordByte(at(v, open - 1))) && !isWordByte(at(v, close + 1));
+    return alone && letters <= 2;
+}
+
+// "{name}", "{0}", "{0:N2}", "${name}" standing alone (not "Ba{i}", which
+// is Bašić): the end of the placeholder at i, or 0.
+std::size_t placeholderEnd(std::string_view v, std::size_t i)
+{
+    constexpr std::size_t kLongestName = 40;
+    if (i > 0 && isWordByte(at(v, i - 1)))
+        return 0;
+    std::size_t p = i + 1;
+    while (p < v.size() && p - i <= kLongestName && (isAsciiAlnum(at(v, p)) || oneOf(at(v, p), "_.:,$-")))
+        ++p;
+    if (p == i + 1 || at(v, p) != '}' || isWordByte(at(v, p + 1)))
+        return 0;
+    return p + 1;
+}
+
+} // namespace
+
+void findJson(std::string_view v, std::vector<Span>& out)
+{
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '{' && v[i] != '[')
+            continue;
+        JsonScan scan(v, i);
+        if (!scan.read() || !scan.sawString())
+            continue;
+        // The structure: the whole text less its string values, then the
+        // escapes inside those values, all in order.
+        std::vector<Span> pieces;
+        std::size_t from = i;
+        for (const Span& open : scan.openings()) {
+            if (open.begin > from)
+                pieces.push_back({from, open.begin, SpanKind::Markup});
+            from = open.end;
+        }
+        pieces.push_back({from, scan.end(), SpanKind::Markup});
+        pieces.insert(pieces.end(), scan.escapes().begin(), scan.escapes().end());
+        out.insert(out.end(), pieces.begin(), pieces.end());
+        i = scan.end() - 1;
+    }
+}
+
+void findMarkup(std::string_view v, std::vector<Span>& out)
+{
+    constexpr std::size_t kLongestBracket = 60, kLongestDoubleBrace = 80;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const u8 c = at(v, i);
+        if (c == '<') {
+            if (const std::size_t end = tagEnd(v, i)) {
+                out.push_back({i, end, SpanKind::Markup});
+                i = end - 1;
+            }
+        } else if (c == '[') {
+            const std::size_t close = v.find_first_of("[]\r\n", i + 1);
+            if (close != std::string_view::npos && v[close] == ']' && close - i <= kLongestBracket
+                && bracketedMarkup(v, i, close)) {
+                out.push_back({i, i + 1, SpanKind::Markup});
+                out.push_back({close, close + 1, SpanKind::Markup});
+                i = close;
+            }
+        } else if (c == '{' && at(v, i + 1) == '{') {
+            const std::size_t close = v.substr(0, i + kLongestDoubleBrace).find("}}", i + 2);
+            if (close != std::string_view::npos
+                && v.substr(i, close - i).find_first_of("\r\n") == std::string_view::npos) {
+                out.push_back({i, i + 2, SpanKind::Markup});
+                out.push_back({close, close + 2, SpanKind::Markup});
+                i = close + 1;
+            }
+        } else if (c == '{') {
+            if (const std::size_t end = placeholderEnd(v, i)) {
+                out.push_back({i, end, SpanKind::Markup});
+                i = end - 1;
+            }
+        }
+    }
+}
+
+} // namespace cc::classify::detail

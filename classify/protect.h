@@ -1,0 +1,19 @@
+#pragma once
+// Converting a value except inside its protected spans (--protect).
+
+#include "classify/kinds.h"
+#include "convert/charmap.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cc::classify {
+
+// `out` becomes the value through the map, except inside the spans of the
+// given kinds (findSpans), which keep every byte; it has the value's length,
+// each byte kept or mapped. Returns how many of those spans held a byte the
+// map would have changed: the spans the protection kept.
+std::size_t convertProtected(const convert::CharMap& map, std::string_view value, SpanKinds kinds, std::string& out);
+
+} // namespace cc::classify

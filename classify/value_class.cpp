@@ -1,0 +1,173 @@
+#include "classify/value_class.h"
+
+#include "classify/finders.h"
+
+namespace cc::classify {
+
+const char* className(ValueClass c)
+{
+    switch (c) {
+    case ValueClass::Yuscii: return "yuscii";
+    case ValueClass::Email: return "email";
+    case ValueClass::Url: return "url";
+    case ValueClass::Path: return "path";
+    case ValueClass::Markup: return "markup";
+    case ValueClass::Mixed: return "mixed";
+    case ValueClass::Converted: return "converted";
+    case ValueClass::Other: break;
+    }
+    return "other";
+}
+
+std::optional<ValueClass> classNamed(std::string_view name)
+{
+    for (ValueClass c : kAllClasses)
+        if (name == className(c))
+            return c;
+    return std::nullopt;
+}
+
+ValueClass classOf(SpanKind kind)
+{
+    switch (kind) {
+    case SpanKind::Email: return ValueClass::Email;
+    case SpanKind::Url: return ValueClass::Url;
+    case SpanKind::Path: return ValueClass::Path;
+    case SpanKind::Markup: break;
+    }
+    return ValueClass::Markup;
+}
+
+Classifier::Classifier(const convert::CharMap& map)
+{
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        case_[b] = letterCase(byte);
+        if (map(byte) != byte) {
+            source_[b] = true;
+            target_[map(byte)] = true;
+        }
+    }
+    for (int b = 0; b < 256; ++b)
+        if (source_[b])
+            case_[b] = letterCase(map(static_cast<unsigned char>(b)));
+}
+
+Classification Classifier::classify(std::string_view v) const
+{
+    Classification c;
+    std::vector<bool> inSpan(v.size());
+    std::array<std::size_t, kAllKinds.size()> sourcesOfKind{};
+    for (const Span& s : findSpans(v)) {
+        std::size_t sources = 0;
+        for (std::size_t k = s.begin; k < s.end; ++k)
+            sources += source_[static_cast<unsigned char>(v[k])];
+        if (sources == 0)
+            continue;
+        c.spans.push_back(s);
+        c.kinds.add(s.kind);
+        sourcesOfKind[static_cast<std::size_t>(s.kind)] += sources;
+        for (std::size_t k = s.begin; k < s.end; ++k)
+            inSpan[k] = true;
+    }
+
+    bool target = false;
+    std::size_t firstOutside = v.size();
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        const auto b = static_cast<unsigned char>(v[k]);
+        if (source_[b] && !inSpan[k] && firstOutside == v.size())
+            firstOutside = k;
+        target = target || (target_[b] && !source_[b]);
+    }
+    c.focus = c.spans.empty() ? firstOutside : c.spans.front().begin;
+    if (firstOutside == v.size()) {
+        // The kind that holds the most source characters names the value.
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < sourcesOfKind.size(); ++k)
+            if (sourcesOfKind[k] > sourcesOfKind[best])
+                best = k;
+        c.valueClass = c.spans.empty() ? ValueClass::Other : classOf(kAllKinds[best]);
+    } else if (target) {
+        c.valueClass = ValueClass::Converted;
+        c.focus = firstOutside;
+    } else if (const std::size_t odd = wordThatDoesNotFit(v, inSpan); odd != std::string_view::npos) {
+        c.valueClass = ValueClass::Other;
+        c.focus = odd;
+    } else {
+        c.valueClass = c.spans.empty() ? ValueClass::Yuscii : ValueClass::Mixed;
+    }
+    return c;
+}
+
+std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const std::vector<bool>& inSpan) const
+{
+    auto wordByte = [&](std::size_t k) {
+        const auto b = static_cast<unsigned char>(v[k]);
+        return !inSpan[k] && (source_[b] || letterCase(b) != LetterCase::None);
+    };
+    for (std::size_t i = 0; i < v.size();) {
+        if (!wordByte(i)) {
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i;
+        bool sources = false;
+        for (; i < v.size() && wordByte(i); ++i)
+            sources = sources || source_[static_cast<unsigned char>(v[i])];
+        if (sources && !wordFits(v, begin, i))
+            return begin;
+    }
+    return std::string_view::npos;
+}
+
+// The case rule. A word's own letters tell its shape: all small, all
+// capitals, or a capital and then small letters (title case). A source
+// character fits when the letter it stands for has the case that shape
+// wants where it stands; in any other word, when it has the case of the
+// letters beside it. A word glued to a digit or "_" is a code, and a word
+// of source characters alone is a sign, except a capital before a full stop
+// (an initial, "^. Novak").
+bool Classifier::wordFits(std::string_view v, std::size_t begin, std::size_t end) const
+{
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(v[k]); };
+    auto code = [&](std::size_t k) { return k < v.size() && (detail::isAsciiDigit(byte(k)) || v[k] == '_'); };
+    if ((begin > 0 && code(begin - 1)) || code(end))
+        return false;
+
+    std::size_t upper = 0, lower = 0;
+    bool smallAfterFirst = true;
+    for (std::size_t k = begin; k < end; ++k) {
+        if (source_[byte(k)])
+            continue;
+        const LetterCase lc = letterCase(byte(k));
+        upper += lc == LetterCase::Upper;
+        lower += lc == LetterCase::Lower;
+        if (k > begin && lc != LetterCase::Lower)
+            smallAfterFirst = false;
+    }
+    if (upper + lower == 0)
+        return end - begin == 1 && case_[byte(begin)] == LetterCase::Upper && end < v.size() && v[end] == '.';
+
+    const bool caps = lower == 0, small = upper == 0;
+    const bool title = case_[byte(begin)] == LetterCase::Upper && smallAfterFirst;
+    for (std::size_t k = begin; k < end; ++k) {
+        if (!source_[byte(k)])
+            continue;
+        const LetterCase want = case_[byte(k)];
+        if (want == LetterCase::None)
+            continue; // a target that is no letter has no case to fit
+        bool fits = want == LetterCase::Upper ? caps || (k == begin && title) : small || (title && k > begin);
+        if (!fits && !caps && !small && !title) {
+            fits = true;
+            if (k > begin && case_[byte(k - 1)] != want)
+                fits = false;
+            if (k + 1 < end && case_[byte(k + 1)] != want)
+                fits = false;
+        }
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
+} // namespace cc::classify

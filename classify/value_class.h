@@ -1,0 +1,76 @@
+#pragma once
+// What a text value that holds a source character most likely is: YUSCII
+// letters in words, or an e-mail address, a URL, a path, markup, or several
+// of these. A heuristic: it reads the shape of the text (where the signs
+// stand, the case of the words around them), not its meaning, and is wrong
+// now and then; the scan shows examples so that a person can check.
+
+#include "classify/letters.h"
+#include "classify/spans.h"
+#include "convert/charmap.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace cc::classify {
+
+enum class ValueClass : unsigned char {
+    Yuscii, // every source character stands for a letter in a word, in a case that fits
+    Email,  // every source character is inside protected spans, most of them of this kind
+    Url,
+    Path,
+    Markup,
+    Mixed,     // YUSCII letters beside protected spans that hold source characters
+    Converted, // already holds target letters (Č Ž Š Ć Đ č ž š ć đ) beside source characters
+    Other,     // a source character that fits no rule: signs, codes such as "A[1", math
+};
+
+inline constexpr std::array<ValueClass, 8> kAllClasses = {
+    ValueClass::Yuscii, ValueClass::Email, ValueClass::Url,       ValueClass::Path,
+    ValueClass::Markup, ValueClass::Mixed, ValueClass::Converted, ValueClass::Other,
+};
+
+// "yuscii", "email", "url", "path", "markup", "mixed", "converted", "other".
+const char* className(ValueClass c);
+std::optional<ValueClass> classNamed(std::string_view name);
+// The class of values whose source characters all lie in spans of this kind.
+ValueClass classOf(SpanKind kind);
+
+struct Classification {
+    ValueClass valueClass = ValueClass::Other;
+    // The spans that hold a source character (a span without one changes
+    // nothing), and their kinds.
+    std::vector<Span> spans;
+    SpanKinds kinds;
+    // Where an example of the value is cut: the first word that fits no
+    // rule (other), the first span (a protected kind, mixed), else the
+    // first source character.
+    std::size_t focus = 0;
+};
+
+class Classifier {
+public:
+    // Source characters are the bytes the map changes; the case a sign
+    // stands for is the case of its target letter (with the default map
+    // ^ @ [ ] \ are capitals, ~ ` { } | small letters).
+    explicit Classifier(const convert::CharMap& map);
+
+    // Only meaningful for a value that holds a source character.
+    Classification classify(std::string_view value) const;
+
+    bool isSource(unsigned char b) const { return source_[b]; }
+
+private:
+    // The first word outside the spans whose source characters do not all
+    // stand for letters in a case that fits; npos when every one does.
+    std::size_t wordThatDoesNotFit(std::string_view value, const std::vector<bool>& inSpan) const;
+    bool wordFits(std::string_view value, std::size_t begin, std::size_t end) const;
+
+    std::array<bool, 256> source_{};
+    std::array<bool, 256> target_{};     // a letter some source character becomes
+    std::array<LetterCase, 256> case_{}; // as a letter: its own case, or its target's
+};
+
+} // namespace cc::classify

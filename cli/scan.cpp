@@ -1,0 +1,125 @@
+#include "cli/scan.h"
+
+#include "convert/field.h"
+#include "odbc/connection.h"
+#include "text/cp1250.h"
+
+namespace cc::cli {
+
+Scan::Scan(const convert::CharMap& map, classify::SpanKinds protect, bool classify,
+           std::function<bool(const std::string&, const std::string&)> excluded)
+    : map_(map),
+      classifier_(map_),
+      protect_(protect),
+      classify_(classify),
+      excluded_(std::move(excluded))
+{
+}
+
+void Scan::convertText(const std::string& column, std::string_view value, std::string& out)
+{
+    Figures& f = columns_[column];
+    f.rowSpans += static_cast<long long>(classify::convertProtected(map_, value, protect_, out));
+    if (classify_) {
+        if (!f.summary)
+            f.summary.emplace(protect_);
+        f.summary->add(value, classifier_.classify(value));
+    }
+}
+
+void Scan::beginTable(const std::string& table)
+{
+    table_ = table;
+    columns_.clear();
+    keysLooked_ = keysTracked_ = false;
+    keys_.clear();
+    keyNames_.clear();
+    collisions_.reset();
+}
+
+void Scan::findKeys(convert::TableDataset& rows)
+{
+    keysLooked_ = true;
+    try {
+        keys_ = rows.keyFields();
+    } catch (const std::exception& e) {
+        // No key to compare: the dry run itself reports the table as one a
+        // run could not write, at its first row that changes.
+        odbc::releaseError(e);
+        return;
+    }
+    collisions_.emplace();
+    for (std::size_t i : keys_) {
+        const convert::Field& f = rows.fields()[i];
+        keyNames_.push_back(f.name);
+        // Only a key with text the run converts can change.
+        keysTracked_ = keysTracked_ || (convert::isText(f.type) && !(excluded_ && excluded_(table_, f.name)));
+    }
+}
+
+void Scan::rowRetried()
+{
+    for (auto& [name, f] : columns_)
+        f.rowSpans = 0;
+}
+
+void Scan::rowRead(convert::TableDataset& rows)
+{
+    for (auto& [name, f] : columns_) {
+        f.protectedSpans += f.rowSpans;
+        f.rowSpans = 0;
+    }
+    if (!classify_)
+        return;
+    if (!keysLooked_)
+        findKeys(rows);
+    if (!keysTracked_)
+        return;
+    classify::Key before, after;
+    for (std::size_t i : keys_) {
+        const convert::Field& f = rows.fields()[i];
+        if (f.isNull) {
+            before.emplace_back();
+            after.emplace_back();
+            continue;
+        }
+        if (!convert::isText(f.type)) {
+            before.emplace_back(f.value);
+            after.emplace_back(f.value);
+            continue;
+        }
+        std::string text;
+        if (f.wide) {
+            for (char16_t c : rows.readWideText(f))
+                text += static_cast<char>(text::fromUnicode(c).value_or('?'));
+        } else {
+            text.assign(rows.textView(f));
+        }
+        if (!(excluded_ && excluded_(table_, f.name)) && map_.changes(text))
+            classify::convertProtected(map_, text, protect_, converted_);
+        else
+            converted_ = text;
+        before.emplace_back(std::move(text));
+        after.emplace_back(converted_);
+    }
+    collisions_->add(before, after);
+}
+
+void Scan::fill(ColumnStats& column) const
+{
+    const auto it = columns_.find(column.name);
+    if (it != columns_.end()) {
+        column.protectedSpans = it->second.protectedSpans;
+        column.scan = it->second.summary;
+    }
+    if (classify_ && !column.excluded && !column.scan)
+        column.scan.emplace(protect_); // no value with a source character
+}
+
+void Scan::fill(TableStats& table) const
+{
+    table.keyColumns = keyNames_;
+    table.collisions = collisions_;
+}
+
+} // namespace cc::cli

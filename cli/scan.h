@@ -1,0 +1,106 @@
+#pragma once
+// What --scan and --protect add to a run. The engine's text hook converts
+// each value the map changes except inside the protected spans, counting
+// them, and in a scan classifies the value too; after each row of a scan
+// the row's key is read, as read and as the run would write it, to find key
+// values the run would make equal.
+
+#include "classify/key_collisions.h"
+#include "classify/protect.h"
+#include "classify/value_class.h"
+#include "cli/run_stats.h"
+#include "convert/charmap.h"
+#include "convert/run_observer.h"
+#include "convert/table_dataset.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cc::cli {
+
+class Scan {
+public:
+    // map: the map in force; classify: --scan; excluded(table, column): the
+    // run's column exclusions.
+    Scan(const convert::CharMap& map, classify::SpanKinds protect, bool classify,
+         std::function<bool(const std::string&, const std::string&)> excluded);
+
+    // Whether the run needs the hook: a scan, or something to protect.
+    bool active() const { return classify_ || !protect_.empty(); }
+    // The engine's hook (Converter::RunOptions::convertText).
+    void convertText(const std::string& column, std::string_view value, std::string& out);
+
+    void beginTable(const std::string& table);
+    // After each row, while the row is current: the row's protected spans
+    // count, and in a scan its key is read.
+    void rowRead(convert::TableDataset& rows);
+    // The row is read again to be converted anew: what the hook counted of
+    // it is dropped, so that the row counts once.
+    void rowRetried();
+    // The table's figures into its stats, before the table is shown.
+    void fill(ColumnStats& column) const;
+    void fill(TableStats& table) const;
+
+private:
+    struct Figures {
+        long long protectedSpans = 0;
+        long long rowSpans = 0; // of the current row, until it is settled
+        std::optional<classify::ColumnSummary> summary;
+    };
+    void findKeys(convert::TableDataset& rows);
+
+    convert::CharMap map_;
+    classify::Classifier classifier_;
+    classify::SpanKinds protect_;
+    bool classify_;
+    std::function<bool(const std::string&, const std::string&)> excluded_;
+
+    // The table in progress.
+    std::string table_;
+    std::map<std::string, Figures> columns_;
+    bool keysLooked_ = false, keysTracked_ = false;
+    std::vector<std::size_t> keys_;
+    std::vector<std::string> keyNames_;
+    std::optional<classify::KeyCollisions> collisions_;
+    std::string converted_; // room for a key's conversion
+};
+
+// Passes every call on to the next observer; calls afterRow after each row
+// (before the next one is read) and onRetry when a row is read again.
+class RowWatcher : public convert::RunObserver {
+public:
+    RowWatcher(convert::RunObserver& next, std::function<void()> afterRow, std::function<void()> onRetry)
+        : next_(next),
+          afterRow_(std::move(afterRow)),
+          onRetry_(std::move(onRetry))
+    {
+    }
+    void status(const std::string& text) override { next_.status(text); }
+    void progress(long long position) override { next_.progress(position); }
+    void message(const std::string& text) override { next_.message(text); }
+    void valueChanged(const std::string& column, std::string_view before, std::string_view after) override
+    {
+        next_.valueChanged(column, before, after);
+    }
+    void rowRetried() override
+    {
+        onRetry_();
+        next_.rowRetried();
+    }
+    void rowDone(long long w, long long v, bool changed) override
+    {
+        afterRow_();
+        next_.rowDone(w, v, changed);
+    }
+
+private:
+    convert::RunObserver& next_;
+    std::function<void()> afterRow_;
+    std::function<void()> onRetry_;
+};
+
+} // namespace cc::cli

@@ -1,0 +1,123 @@
+// A column's summary: counts and examples per class, and the verdict with
+// its reason for the column shapes a Trelun database has.
+
+#include "classify/column_summary.h"
+#include "tests/classify/sample.h"
+
+#include <gtest/gtest.h>
+
+namespace cc::classify {
+namespace {
+
+ColumnSummary summaryOf(const std::vector<std::string>& values, SpanKinds protect = {})
+{
+    const Classifier classifier(test::yusciiMap());
+    ColumnSummary summary(protect);
+    for (const auto& v : values)
+        summary.add(v, classifier.classify(v));
+    return summary;
+}
+
+TEST(ColumnSummary, VerdictsForTheShapesOfColumns)
+{
+    struct Case {
+        const char* column;
+        std::vector<std::string> values;
+        SpanKinds protect;
+        VerdictKind verdict;
+        std::string reasonHas;
+        SpanKinds suggested;
+    };
+    const SpanKinds email{SpanKind::Email};
+    const Case cases[] = {
+        {"names",
+         {"Kova~ d.o.o.", "Mesarija ^ampa", "@ELEZNINA Novak"},
+         {},
+         VerdictKind::Convert,
+         "look like YUSCII",
+         {}},
+        {"e-mail addresses",
+         {"info@kovac.si", "prodaja@zeleznina-novak.si"},
+         {},
+         VerdictKind::Exclude,
+         "are e-mail addresses",
+         {}},
+        {"links and paths",
+         {"http://x.si/~a", "C:\\Trelun\\x.dbf"},
+         {},
+         VerdictKind::Exclude,
+         "are URLs or file or network paths",
+         {}},
+        {"notes with addresses",
+         {"Pla~ilo po ra~unu, glej info@kovac.si", "Inventura skladi{~a"},
+         {},
+         VerdictKind::Review,
+         "--protect email",
+         email},
+        {"notes with addresses, protected",
+         {"Pla~ilo po ra~unu, glej info@kovac.si", "Inventura skladi{~a", "info@kovac.si"},
+         email,
+         VerdictKind::Convert,
+         "2 more keep their protected spans",
+         {}},
+        {"names and a lone address",
+         {"Kova~ d.o.o.", "info@kovac.si"},
+         {},
+         VerdictKind::Review,
+         "1 value holds only e-mail addresses",
+         email},
+        {"codes", {"A[1", "Kova~ d.o.o."}, {}, VerdictKind::Review, "1 value fits no rule", {}},
+        {"partly converted", {"Kova\xE8 d.o.o., Ko~evje"}, {}, VerdictKind::Review, "already holds converted", {}},
+        {"empty", {}, {}, VerdictKind::Convert, "no value holds a source character", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const Verdict v = summaryOf(c.values, c.protect).verdict();
+        EXPECT_EQ(verdictName(v.kind), std::string(verdictName(c.verdict)));
+        EXPECT_NE(v.reason.find(c.reasonHas), std::string::npos) << v.reason;
+        EXPECT_EQ(v.protect, c.suggested);
+    }
+}
+
+TEST(ColumnSummary, CountsAndAFewExamplesPerClass)
+{
+    const std::string longNote = std::string(500, 'x') + " Kova~ " + std::string(500, 'y');
+    const auto s = summaryOf({"Kova~", "^ampa", "@elezo", "\\uro", longNote, "info@kovac.si", "a@b.si, c@d.si", "A[1"});
+    EXPECT_EQ(s.values(), 8);
+    EXPECT_EQ(s.count(ValueClass::Yuscii), 5);
+    EXPECT_EQ(s.count(ValueClass::Email), 2);
+    EXPECT_EQ(s.count(ValueClass::Other), 1);
+    EXPECT_EQ(s.count(ValueClass::Mixed), 0);
+    EXPECT_EQ(s.examples(ValueClass::Yuscii), (std::vector<std::string>{"Kova~", "^ampa", "@elezo"}));
+    EXPECT_EQ(s.examples(ValueClass::Other), (std::vector<std::string>{"A[1"}));
+    EXPECT_EQ(s.spans(SpanKind::Email), 3);
+    EXPECT_EQ(s.spans(SpanKind::Url), 0);
+}
+
+TEST(ColumnSummary, ExamplesAreDifferentValues)
+{
+    const auto s = summaryOf({"Ra~un", "Ra~un", "Ko~evje", "Ra~un", "\\uro", "Ko~evje", "Pre{ernova"});
+    EXPECT_EQ(s.count(ValueClass::Yuscii), 7);
+    EXPECT_EQ(s.examples(ValueClass::Yuscii), (std::vector<std::string>{"Ra~un", "Ko~evje", "\\uro"}));
+}
+
+TEST(ColumnSummary, ALongExampleIsCutAroundWhatDecidedItsClass)
+{
+    // A long note of YUSCII with a sign at its end: the sign shows.
+    const std::string note = "Dostava ~evljev " + std::string(200, '.') + " Konec @";
+    const auto s = summaryOf({note});
+    ASSERT_EQ(s.examples(ValueClass::Other).size(), 1u);
+    EXPECT_EQ(s.examples(ValueClass::Other)[0], "\x85" + std::string(52, '.') + " Konec @");
+}
+
+TEST(ColumnSummary, ALongExampleIsCutAroundItsFirstSourceCharacter)
+{
+    const std::string value = std::string(500, 'x') + " Kova~ " + std::string(500, 'y');
+    const std::string cut = exampleOf(value, value.find('~'), 20);
+    EXPECT_EQ(cut, "\x85 Kova~ " + std::string(13, 'y') + "\x85");
+    EXPECT_EQ(exampleOf("Kova~", 4, 20), "Kova~");
+    EXPECT_EQ(exampleOf("~" + std::string(30, 'a'), 0, 20), "~" + std::string(19, 'a') + "\x85");
+}
+
+} // namespace
+} // namespace cc::classify

@@ -1,0 +1,134 @@
+// Classifying one value: a table of real-looking values per class, the case
+// rule on its own, and a map other than the default.
+
+#include "classify/value_class.h"
+#include "tests/classify/sample.h"
+
+#include <gtest/gtest.h>
+
+namespace cc::classify {
+namespace {
+
+struct Case {
+    std::string value;
+    ValueClass expected;
+};
+
+void expectClasses(const Classifier& classifier, const std::vector<Case>& cases)
+{
+    for (const auto& c : cases)
+        EXPECT_EQ(className(classifier.classify(c.value).valueClass), std::string(className(c.expected))) << c.value;
+}
+
+TEST(ValueClass, RealLookingValuesOfEachClass)
+{
+    const Classifier classifier(test::yusciiMap());
+    expectClasses(classifier, {
+                                  // YUSCII: names, streets, towns, companies, articles, notes.
+                                  {"Kova~ d.o.o.", ValueClass::Yuscii},
+                                  {"Mesarija ^ampa", ValueClass::Yuscii},
+                                  {"@ELEZNINA Novak", ValueClass::Yuscii},
+                                  {"\\URO KNE@EVI] s.p.", ValueClass::Yuscii},
+                                  {"Pre{ernova 7", ValueClass::Yuscii},
+                                  {"Gregor~i~eva 9", ValueClass::Yuscii},
+                                  {"[kofja Loka", ValueClass::Yuscii},
+                                  {"`ivila Pomurje d.d.", ValueClass::Yuscii},
+                                  {"Meso pi{~an~je", ValueClass::Yuscii},
+                                  {"Blago prevzel: \\uro Kne`evi}", ValueClass::Yuscii},
+                                  {"Ba{i} Ivan", ValueClass::Yuscii},
+                                  {"[IMI] ANTE", ValueClass::Yuscii},
+                                  {"^. Novak", ValueClass::Yuscii},
+                                  {"I` otok", ValueClass::Yuscii},
+                                  {"Pla~ilo v 30 dneh.", ValueClass::Yuscii},
+                                  // Protected kinds alone.
+                                  {"info@kovac.si", ValueClass::Email},
+                                  {"Janez Novak <janez.novak@siol.net>", ValueClass::Email},
+                                  {"http://www.kovac.si/~ana/cenik.html", ValueClass::Url},
+                                  {"C:\\Trelun\\Ra~uni\\2003.xls", ValueClass::Path},
+                                  {"\\\\streznik\\skupno\\trelun", ValueClass::Path},
+                                  {"izvoz\\partnerji.csv", ValueClass::Path},
+                                  {"[1]", ValueClass::Markup},
+                                  {"Pozdravljeni {ime} {priimek}", ValueClass::Markup},
+                                  {"{\"partner\":12,\"znesek\":89.35}", ValueClass::Markup},
+                                  // The kind holding the most source characters names the value.
+                                  {"C:\\a\\b\\c.txt, info@kovac.si", ValueClass::Path},
+                                  // YUSCII beside a protected kind.
+                                  {"Pla~ilo po ra~unu, glej info@kovac.si", ValueClass::Mixed},
+                                  {"{\"naziv\":\"Kova~ d.o.o.\"}", ValueClass::Mixed},
+                                  {"Opomba [1]: pla~ano z gotovino", ValueClass::Mixed},
+                                  // Already converted letters beside a source character.
+                                  {"Kova\xE8 d.o.o., Ko~evje", ValueClass::Converted},
+                                  {"\x8Au\x9Atar ^evljarstvo", ValueClass::Converted},
+                                  // Signs, codes, math.
+                                  {"A[1", ValueClass::Other},
+                                  {"A-[3", ValueClass::Other},
+                                  {"x^2 + y^2", ValueClass::Other},
+                                  {"~ 5 kg", ValueClass::Other},
+                                  {"Tel.: 01/234-56-78 | Fax: 01/234-56-79", ValueClass::Other},
+                                  {"@@@", ValueClass::Other},
+                              });
+}
+
+TEST(ValueClass, TheCaseRule)
+{
+    const Classifier classifier(test::yusciiMap());
+    expectClasses(classifier, {
+                                  // Small letters' signs in small words, capitals' signs in
+                                  // words of capitals or first in a word.
+                                  {"ku}a", ValueClass::Yuscii},
+                                  {"Ku}a", ValueClass::Yuscii},
+                                  {"KU]A", ValueClass::Yuscii},
+                                  {"^EVLJI", ValueClass::Yuscii},
+                                  {"\\akovo", ValueClass::Yuscii},
+                                  // The wrong case where they stand.
+                                  {"KU}A", ValueClass::Other},
+                                  {"Kova]", ValueClass::Other},
+                                  {"a^b", ValueClass::Other},
+                                  {"dir\\file", ValueClass::Path}, // and a path besides
+                                                                   // Glued to a digit or "_": a code.
+                                  {"Ra~un1001", ValueClass::Other},
+                                  {"ID_~", ValueClass::Other},
+                                  // A sign alone is a sign, except a capital's before a full stop.
+                                  {"a ^ b", ValueClass::Other},
+                                  {"^ Novak", ValueClass::Other},
+                                  {"^.Novak", ValueClass::Yuscii},
+                                  // Irregular words follow the letters beside the sign.
+                                  {"McDo~ald", ValueClass::Yuscii},
+                                  {"McDo^ald", ValueClass::Other},
+                              });
+}
+
+TEST(ValueClass, SpansCountOnlyWhenTheyHoldASourceCharacter)
+{
+    const Classifier classifier(test::yusciiMap());
+    const auto tags = classifier.classify("<p>Pla~ilo</p>");
+    EXPECT_EQ(tags.valueClass, ValueClass::Yuscii);
+    EXPECT_TRUE(tags.spans.empty());
+    const auto mixed = classifier.classify("Glej [1], pi{i na info@kovac.si");
+    EXPECT_EQ(mixed.valueClass, ValueClass::Mixed);
+    EXPECT_EQ(mixed.kinds, (SpanKinds{SpanKind::Email, SpanKind::Markup}));
+    ASSERT_EQ(mixed.spans.size(), 3u);
+    EXPECT_EQ(mixed.focus, 5u);                                     // the first span
+    EXPECT_EQ(classifier.classify("Kova~ d.o.o., x^2").focus, 14u); // the word that fits no rule
+}
+
+TEST(ValueClass, TheCaseASignStandsForIsItsTargetLettersCase)
+{
+    // A map of other signs: "#" for Č and "$" for č; "+" for a sign that is
+    // no letter, which fits any word.
+    const convert::CharMap map("#$+", "\xC8\xE8-");
+    const Classifier classifier(map);
+    EXPECT_TRUE(classifier.isSource('#'));
+    EXPECT_FALSE(classifier.isSource('^'));
+    expectClasses(classifier, {
+                                  {"#ampa", ValueClass::Yuscii},
+                                  {"Kova$", ValueClass::Yuscii},
+                                  {"Kova#", ValueClass::Other},
+                                  {"KOVA$", ValueClass::Other},
+                                  {"Kova+", ValueClass::Yuscii},
+                                  {"info#kovac.si", ValueClass::Other}, // not an e-mail address: no "@"
+                              });
+}
+
+} // namespace
+} // namespace cc::classify
