@@ -83,6 +83,7 @@ std::string reportJson(const RunStats& s)
     j["user"] = text::toUtf8(s.userName);
     j["map"] = {{"from", text::toUtf8(s.from)}, {"to", text::toUtf8(s.to)}};
     j["started"] = s.started;
+    j["journal"] = s.journal.empty() ? ordered_json() : ordered_json(s.journal);
     j["elapsedSeconds"] = seconds(s.seconds);
     j["result"] = resultName(s.result);
     j["totals"] = {{"tables", s.totals.tables},

@@ -54,6 +54,8 @@ public:
         // How long a row's UPDATE waits for another session's lock on that
         // row before the run stops with a message naming table and key.
         int lockTimeoutSeconds = 30;
+        // Told of each row right before its UPDATE is sent (a journal).
+        BeforeWrite beforeWrite;
     };
     RunOptions Options;
 
