@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <tuple>
 
@@ -197,6 +198,38 @@ TEST_F(UndoTest, ValuesChangedOrRowsDeletedSinceTheRunAreConflictsAndKept)
     expectedRows[0][0][1] = "Kova\xE8 in sinovi";
     expectedRows[0].erase(expectedRows[0].begin() + 3);
     EXPECT_EQ(snapshot(shapes), expectedRows);
+}
+
+// Without --journal a run writes one in its current folder, named after the
+// data source and its start, and the undo takes the data source from it.
+TEST_F(UndoTest, ARunWritesItsJournalInTheCurrentFolderByDefault)
+{
+    const auto shapes = createShop();
+    const auto before = snapshot(shapes);
+    TempDir work;
+    std::vector<std::string> args{"--dsn", bench.dsn};
+    for (const auto& s : shapes)
+        args.insert(args.end(), {"--table", text::toUtf8(name(s.name))});
+    const auto r = runCli(args, {}, work.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(work.path()))
+        files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string& journal = files.front();
+    EXPECT_EQ(journal.rfind("codeconvert-" + bench.dsn + "-", 0), 0u) << journal;
+    EXPECT_NE(journal.find(".journal.jsonl"), std::string::npos) << journal;
+    EXPECT_NE(r.out.find("Journal: " + journal + "\n"), std::string::npos) << r.out;
+
+    const auto u = runCli({"--undo", journal}, {}, work.path());
+    EXPECT_EQ(u.exitCode, 0) << u.err;
+    EXPECT_EQ(snapshot(shapes), before);
+
+    // --no-journal writes none.
+    TempDir none;
+    args.push_back("--no-journal");
+    ASSERT_EQ(runCli(args, {}, none.path()).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(none.path()));
 }
 
 struct UnwritableJournal {
