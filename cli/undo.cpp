@@ -152,8 +152,39 @@ convert::RowReverter& Undo::reverterOf(const std::string& table)
     return *reverter;
 }
 
+namespace {
+
+// The key as read, as one byte string: every part with its length, so
+// that no two keys give the same string.
+std::string keyBytes(const journal::RowRecord& row)
+{
+    std::string out;
+    auto part = [&out](const void* data, std::size_t size) {
+        out += std::to_string(size) + ':';
+        out.append(static_cast<const char*>(data), size);
+    };
+    for (const auto& k : row.key) {
+        const journal::Value& v = k.value;
+        part(k.column.data(), k.column.size());
+        out += v.isNull ? 'N' : journal::kindName(v.kind)[0];
+        part(v.bytes.data(), v.bytes.size());
+        part(v.units.data(), v.units.size() * sizeof(char16_t));
+        part(&v.number, sizeof v.number);
+    }
+    return out;
+}
+
+} // namespace
+
 void Undo::revertRow(const journal::RowRecord& row)
 {
+    // A run writes a row once; an older record of a row met already is an
+    // attempt that was never written (the row had changed; the run read it
+    // again), so there is nothing of it to put back.
+    if (!rowsMet_.insert({row.table, keyBytes(row)}).second) {
+        stats_.attemptsNotWritten += 1;
+        return;
+    }
     convert::RowReverter& reverter = reverterOf(row.table);
     const auto& fields = reverter.fields();
     std::vector<convert::RevertKey> key;

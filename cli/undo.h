@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace cc::cli {
@@ -36,6 +37,10 @@ private:
     convert::Converter converter_;
     std::map<std::string, std::unique_ptr<convert::RowReverter>> reverters_;
     UndoStats stats_;
+    // The rows met so far (table and key as read): an older record of one
+    // of them is an attempt whose UPDATE found the row changed, and whose
+    // row the run read again and wrote as the newer record says.
+    std::set<std::pair<std::string, std::string>> rowsMet_;
 };
 
 } // namespace cc::cli

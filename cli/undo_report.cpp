@@ -17,6 +17,7 @@ std::string undoReportJson(const UndoStats& s)
     j["totals"] = {{"rows", s.rows},
                    {"valuesReverted", s.reverted},
                    {"valuesAlreadyReverted", s.alreadyReverted},
+                   {"attemptsNotWritten", s.attemptsNotWritten},
                    {"conflicts", s.conflicts.size()}};
     j["conflicts"] = ordered_json::array();
     for (const auto& c : s.conflicts)

@@ -22,6 +22,7 @@ struct UndoStats {
     std::string runStarted; // the run's start, from the journal
     long long rows = 0;     // rows of the journal walked
     long long reverted = 0, alreadyReverted = 0;
+    long long attemptsNotWritten = 0; // older records of a row the run read again and wrote
     std::vector<Conflict> conflicts;
     std::string failure; // what stopped the undo, UTF-8; empty when nothing did
     std::string damage;  // the journal's damage warning, when it has one

@@ -4,6 +4,7 @@
 // and a journal that cannot be made stopping the run before any write.
 // Every check of the database goes through an independent connection.
 
+#include "journal/writer.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/bench.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <tuple>
@@ -230,6 +232,47 @@ TEST_F(UndoTest, ARunWritesItsJournalInTheCurrentFolderByDefault)
     args.push_back("--no-journal");
     ASSERT_EQ(runCli(args, {}, none.path()).exitCode, 0);
     EXPECT_TRUE(std::filesystem::is_empty(none.path()));
+}
+
+// A row that the application changed between the run's read and its write:
+// the run's first attempt found no row with the values read, so it read the
+// row again and wrote it anew. Its journal holds both attempts; only the
+// second reached the database, and undo puts back what that one found.
+TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
+{
+    const std::string table = name("retried");
+    created.push_back(table);
+    dropTable(sql, table);
+    sql.exec("CREATE TABLE " + quoted(table) + " (id int primary key, name varchar(40))");
+    sql.insert("INSERT INTO " + quoted(table) + " VALUES (?, ?)", {"1", "Kova\xE8 in sin"});
+
+    const std::string path = dir.file("retried.journal.jsonl");
+    {
+        journal::Header header;
+        header.dataSource = bench.dsn;
+        header.userName = "sa";
+        header.from = "^@[]\\~`{}|";
+        header.to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
+        header.started = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        header.program = "codeconvert-cli";
+        journal::JournalWriter writer(path, header);
+        auto attempt = [&](const std::string& before, const std::string& after) {
+            writer.append({table,
+                           {{"id", journal::textValue("1")}},
+                           {{"name", journal::textValue(before), journal::textValue(after)}}});
+        };
+        attempt("Kova~", "Kova\xE8");               // found the row changed: never written
+        attempt("Kova~ in sin", "Kova\xE8 in sin"); // read again and written
+        writer.sync();
+    }
+
+    const auto u = undo(path, {"--report", dir.file("undo.json")});
+    EXPECT_EQ(u.exitCode, 0) << u.out << u.err;
+    EXPECT_EQ(sql.scalar("SELECT name FROM " + quoted(table) + " WHERE id = 1"), "Kova~ in sin");
+    const auto report = parseJson(readFile(dir.file("undo.json")));
+    EXPECT_TRUE(report.at("conflicts").empty());
+    EXPECT_EQ(report.at("totals").at("valuesReverted").get<long long>(), 1);
+    EXPECT_EQ(report.at("totals").at("attemptsNotWritten").get<long long>(), 1);
 }
 
 struct UnwritableJournal {
