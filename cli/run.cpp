@@ -36,11 +36,11 @@ int Run::main()
 {
     if (auto code = prepare())
         return *code;
-    if (auto code = openJournal())
-        return *code;
     if (auto code = connect())
         return *code;
     if (auto code = checkColumns())
+        return *code;
+    if (auto code = openJournal())
         return *code;
     if (auto code = convertTables())
         return *code;
@@ -88,8 +88,9 @@ std::optional<int> Run::prepare()
     return std::nullopt;
 }
 
-// A real run's journal, made before the connection: a journal that cannot
-// be made stops the run before anything is written.
+// A real run's journal, made once every check has passed and before the
+// first row is read: a journal that cannot be made stops the run before
+// anything is written, and a run refused earlier leaves no empty journal.
 std::optional<int> Run::openJournal()
 {
     if (options_.dryRun || options_.noJournal)

@@ -660,8 +660,9 @@ TEST_F(CliTest, AnInterruptedRunStopsAfterARowAndTheNextRunConvertsTheRest)
 
     // Ctrl-C once rows are being written (the bar shows a rate).
     const auto stopped
-        = runCliOnTerminal({"--dsn", bench.dsn, "--table", table, "--report", dir.file("stop.json")}, 100,
-                           [](const std::string& out) { return out.find("rows/s") != std::string::npos; });
+        = runCliOnTerminal({"--dsn", bench.dsn, "--table", table, "--report", dir.file("stop.json"), "--journal",
+                            dir.file("stop.journal.jsonl")},
+                           100, [](const std::string& out) { return out.find("rows/s") != std::string::npos; });
     EXPECT_EQ(stopped.exitCode, 1) << stopped.out << stopped.err;
     EXPECT_EQ(firstLine(stopped.err), "Interrupted by the user.");
     const auto rep = report(dir.file("stop.json"));
