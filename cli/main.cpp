@@ -10,6 +10,7 @@
 #include "cli/run.h"
 #include "cli/run_stats.h"
 #include "cli/system_text.h"
+#include "cli/undo.h"
 #include "odbc/connection.h"
 #include "text/cp1250.h"
 #include "version/version.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     case cli::Command::Version: std::cout << "codeconvert-cli " << programVersion() << "\n"; return cli::kDone;
     case cli::Command::ListSources: return listSources(options.allDrivers);
     case cli::Command::ListTables: return listTables(options);
+    case cli::Command::Undo: return cli::Undo(options).main();
     case cli::Command::Run: break;
     }
     return cli::Run(options).main();

@@ -26,9 +26,9 @@ std::string windows1250(const std::string& option, const std::string& utf8)
 // given more than once is checked after parsing.
 constexpr const char* kValueOptions[]
     = {"--dsn",  "--user", "--password-file", "--table",        "--tables-file", "--exclude", "--include",
-       "--from", "--to",   "--report",        "--lock-timeout", "--protect"};
+       "--from", "--to",   "--report",        "--lock-timeout", "--protect",     "--journal", "--undo"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
-constexpr const char* kFlags[] = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables"};
+constexpr const char* kFlags[] = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal"};
 
 int lockTimeout(const std::string& text)
 {
@@ -50,13 +50,17 @@ const char* usageText()
            "                  [--include TABLE.COLUMN]... [--from CHARS --to CHARS]\n"
            "                  [--lock-timeout SECONDS] [--dry-run | --scan]\n"
            "                  [--protect KIND[,KIND...]] [--report FILE]\n"
+           "                  [--journal FILE | --no-journal]\n"
+           "  codeconvert-cli --undo JOURNAL [--dsn NAME] [--user NAME] [--password-file FILE]\n"
+           "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
            "  codeconvert-cli --help | --version\n"
            "\n"
            "Converts YUSCII text in every text column of every row of the listed tables\n"
            "of an ODBC data source, writing each changed row back at once. There is no\n"
-           "transaction and no undo: preview with --dry-run or --scan first.\n"
+           "transaction: preview with --dry-run or --scan first. A run records every\n"
+           "value it changes in a journal, and --undo reverts the run from it.\n"
            "\n"
            "Connection:\n"
            "  --dsn NAME              the ODBC data source\n"
@@ -117,6 +121,19 @@ const char* usageText()
            "                          FILE must not be an input (the password or tables\n"
            "                          file)\n"
            "\n"
+           "Journal and undo:\n"
+           "  --journal FILE          record each row in FILE (created new; never replaced)\n"
+           "                          before its UPDATE is sent, flushed to disk first;\n"
+           "                          default for a run: codeconvert-DSN-TIME.journal.jsonl\n"
+           "                          in the current folder (not for --dry-run)\n"
+           "  --no-journal            write no journal (the run cannot be undone)\n"
+           "  --undo JOURNAL          revert the run of JOURNAL, newest row first: each\n"
+           "                          changed column gets its value before the run back\n"
+           "                          where it still holds the run's value; a value changed\n"
+           "                          since, or a row gone, is a conflict: listed and kept.\n"
+           "                          The data source is the journal's unless --dsn names\n"
+           "                          one; --dry-run shows what would be reverted\n"
+           "\n"
            "Information:\n"
            "  --list-sources          the data sources of the \"SQL Server\" driver, sorted\n"
            "                          by name, ASCII letter case ignored\n"
@@ -134,7 +151,8 @@ const char* usageText()
            "  0  done\n"
            "  1  the run failed or was interrupted, or the dry run found a table that would\n"
            "     fail; the message is on standard error. Rows written before stay written;\n"
-           "     the same command run again converts what is left.\n"
+           "     the same command run again converts what is left. With --undo: conflicts\n"
+           "     or failures; the reverted values stay reverted.\n"
            "  2  usage error, unreadable input file (or a folder), a report that would\n"
            "     overwrite an input, unknown exclusion or inclusion, or rejected\n"
            "     character map; nothing was written.\n";
@@ -183,8 +201,10 @@ Options parseOptions(const std::vector<std::string>& args)
     Options o;
     if (given("--dsn"))
         o.dataSource = windows1250("--dsn", values("--dsn").front());
-    if (given("--user"))
+    if (given("--user")) {
         o.userName = windows1250("--user", values("--user").front());
+        o.userGiven = true;
+    }
     if (given("--password-file"))
         o.passwordFile = values("--password-file").front();
     for (const auto& v : values("--table"))
@@ -212,6 +232,17 @@ Options parseOptions(const std::vector<std::string>& args)
     }
     if (given("--lock-timeout"))
         o.lockTimeoutSeconds = lockTimeout(values("--lock-timeout").front());
+    if (given("--journal")) {
+        o.journalFile = values("--journal").front();
+        if (o.journalFile->empty())
+            throw UsageError("--journal needs a file name");
+    }
+    o.noJournal = given("--no-journal");
+    if (given("--undo")) {
+        o.undoJournal = values("--undo").front();
+        if (o.undoJournal->empty())
+            throw UsageError("--undo needs a journal file");
+    }
     if (given("--protect")) {
         try {
             o.protect = classify::parseKinds(values("--protect").front());
@@ -229,6 +260,10 @@ Options parseOptions(const std::vector<std::string>& args)
     }
     if (given("--list-sources") && given("--list-tables"))
         throw UsageError("--list-sources and --list-tables go alone");
+    if ((given("--list-sources") || given("--list-tables")) && given("--undo"))
+        throw UsageError("--undo goes alone");
+    if (given("--undo"))
+        o.command = Command::Undo;
     if (given("--list-sources"))
         o.command = Command::ListSources;
     if (given("--list-tables"))
@@ -253,9 +288,16 @@ Options parseOptions(const std::vector<std::string>& args)
         if (!given("--dsn"))
             throw UsageError("--list-tables needs --dsn");
         return o;
+    case Command::Undo:
+        onlyThese("--undo", {"--dsn", "--user", "--password-file", "--lock-timeout", "--dry-run", "--report"});
+        return o;
     default: break;
     }
 
+    if (o.journalFile && o.noJournal)
+        throw UsageError("--journal and --no-journal do not go together");
+    if (o.dryRun && (o.journalFile || o.noJournal))
+        throw UsageError("a dry run writes no journal: --journal and --no-journal do not go with --dry-run");
     if (!given("--dsn"))
         throw UsageError("--dsn is required");
     if (o.from.has_value() != o.to.has_value())

@@ -18,12 +18,14 @@ enum class Command {
     ListTables,  // the table list the window would show for --dsn
     Help,
     Version, // the program's version
+    Undo,    // revert a run from its journal
 };
 
 struct Options {
     Command command = Command::Run;
     std::string dataSource;
     std::string userName = "sa";
+    bool userGiven = false; // --user given (an undo takes the journal's user otherwise)
     std::optional<std::string> passwordFile;
     std::vector<std::string> tables;       // --table names, in order
     std::optional<std::string> tablesFile; // --tables-file
@@ -34,7 +36,10 @@ struct Options {
     bool dryRun = false;
     bool scan = false;           // --scan: a dry run (dryRun is set) that classifies every value
     classify::SpanKinds protect; // --protect: kinds kept as they are
-    int lockTimeoutSeconds = 30; // --lock-timeout: a row's write waits this long for a lock
+    std::optional<std::string> journalFile; // --journal; a real run writes one by default
+    bool noJournal = false;                 // --no-journal
+    std::optional<std::string> undoJournal; // --undo JOURNAL
+    int lockTimeoutSeconds = 30;            // --lock-timeout: a row's write waits this long for a lock
     bool allDrivers = false;
 };
 

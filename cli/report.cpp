@@ -90,6 +90,7 @@ std::string reportJson(const RunStats& s)
     if (s.scan)
         j["heuristic"] = kHeuristicNote;
     j["started"] = s.started;
+    j["journal"] = s.journal.empty() ? ordered_json() : ordered_json(s.journal);
     j["elapsedSeconds"] = seconds(s.seconds);
     j["result"] = resultName(s.result);
     j["totals"] = {{"tables", s.totals.tables},

@@ -2,39 +2,26 @@
 
 #include "cli/connect.h"
 #include "cli/files.h"
+#include "cli/journal_values.h"
 #include "cli/message_text.h"
 #include "cli/password.h"
 #include "cli/report.h"
 #include "cli/scan_report.h"
 #include "cli/stop_request.h"
+#include "cli/system_text.h"
 #include "cli/table_list.h"
 #include "convert/messages.h"
 #include "convert/structured_types.h"
+#include "journal/error.h"
+#include "journal/file_name.h"
+#include "journal/utc_time.h"
 #include "odbc/connection.h"
 #include "text/cp1250.h"
+#include "version/version.h"
 
-#include <ctime>
 #include <iostream>
 
 namespace cc::cli {
-
-namespace {
-
-std::string utcNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &now);
-#else
-    gmtime_r(&now, &tm);
-#endif
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buffer;
-}
-
-} // namespace
 
 int usageError(const std::string& message, bool withUsage)
 {
@@ -53,6 +40,8 @@ int Run::main()
     if (auto code = connect())
         return *code;
     if (auto code = checkColumns())
+        return *code;
+    if (auto code = openJournal())
         return *code;
     if (auto code = convertTables())
         return *code;
@@ -98,7 +87,37 @@ std::optional<int> Run::prepare()
     stats_.userName = options_.userName;
     stats_.from = convert::FromChars;
     stats_.to = convert::ToChars;
-    stats_.started = utcNow();
+    stats_.started = journal::isoUtc(started_);
+    return std::nullopt;
+}
+
+// A real run's journal, made once every check has passed and before the
+// first row is read: a journal that cannot be made stops the run before
+// anything is written, and a run refused earlier leaves no empty journal.
+std::optional<int> Run::openJournal()
+{
+    if (options_.dryRun || options_.noJournal)
+        return std::nullopt;
+    const std::filesystem::path path = options_.journalFile
+                                           ? fileName(*options_.journalFile)
+                                           : journal::defaultJournalPath({}, options_.dataSource, started_);
+    journal::Header header;
+    header.dataSource = options_.dataSource;
+    header.userName = options_.userName;
+    header.from = convert::FromChars;
+    header.to = convert::ToChars;
+    header.started = started_;
+    header.program = std::string("codeconvert-cli ") + programVersion();
+    try {
+        journal_.emplace(path, header);
+    } catch (const journal::JournalError& e) {
+        stats_.result = RunResult::Refused;
+        stats_.failure = Failure{text::tryFromUtf8(e.what()).bytes, {}, false};
+        usageError(std::string(e.what()) + "; nothing was written", false);
+        return finish(kUsage);
+    }
+    stats_.journal = journal::displayName(journal_->path());
+    display_.line("Journal: " + stats_.journal);
     return std::nullopt;
 }
 
@@ -197,6 +216,13 @@ std::optional<int> Run::convertTables()
 
     converter_.Options.dryRun = options_.dryRun;
     converter_.Options.lockTimeoutSeconds = options_.lockTimeoutSeconds;
+    // No row reaches the database before its record is on disk; a journal
+    // that fails stops the run at that row.
+    if (journal_)
+        converter_.Options.beforeWrite = [this](const convert::RowChange& change) {
+            journal_->append(rowRecord(change));
+            journal_->sync();
+        };
     converter_.Options.excluded
         = [this](const std::string& table, const std::string& column) { return leftOut(table, column); };
     converter_.useMap(convert::FromChars, convert::ToChars);

@@ -9,6 +9,7 @@
 #include "cli/scan.h"
 #include "cli/terminal.h"
 #include "convert/converter.h"
+#include "journal/writer.h"
 
 #include <chrono>
 #include <optional>
@@ -31,6 +32,7 @@ public:
 private:
     // Each step returns an exit code when the run ends in it.
     std::optional<int> prepare();
+    std::optional<int> openJournal();
     std::optional<int> connect();
     std::optional<int> checkColumns();
     std::optional<int> convertTables();
@@ -48,7 +50,9 @@ private:
     const Options& options_;
     RunStats stats_;
     std::optional<ReportFile> report_;
+    std::optional<journal::JournalWriter> journal_;
     std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+    std::chrono::sys_seconds started_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     Display display_;
     convert::Converter converter_;
     std::string password_;

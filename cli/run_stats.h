@@ -76,6 +76,7 @@ struct RunStats {
     std::string dataSource, userName;
     std::string from, to; // the map in force
     std::string started;  // UTC, ISO 8601
+    std::string journal;  // the journal's path (UTF-8), empty when none
     double seconds = 0;
     RunResult result = RunResult::Done;
     std::vector<TableStats> tables;

@@ -73,6 +73,7 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     tbTable.setSql("SELECT * FROM " + text::delimited(line));
     tbTable.TableLine = line;
     tbTable.LockTimeoutSeconds = Options.lockTimeoutSeconds;
+    tbTable.BeforeRowWrite = Options.beforeWrite;
     tbTable.open();
     long long w = 1;
     const long long v = tbTable.rowCount();

@@ -61,6 +61,8 @@ public:
         // and looks at every such value in a scan. Wide text goes through it
         // as Windows-1250 ("?" for a character outside it).
         std::function<void(const std::string& column, std::string_view value, std::string& out)> convertText;
+        // Told of each row right before its UPDATE is sent (a journal).
+        BeforeWrite beforeWrite;
     };
     RunOptions Options;
 

@@ -4,6 +4,7 @@
 // writes back at once by a searched UPDATE.
 
 #include "convert/field.h"
+#include "convert/row_change.h"
 #include "convert/write_back.h"
 #include "datasource/connection.h"
 #include "odbc/statement.h"
@@ -29,6 +30,8 @@ public:
     std::string TableLine;
     // How long a row's write waits for another session's lock.
     int LockTimeoutSeconds = 30;
+    // Told of each row right before its UPDATE is sent.
+    BeforeWrite BeforeRowWrite;
 
     // Closes the cursor and forgets the row; a pending change is dropped.
     void close() noexcept;

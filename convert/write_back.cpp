@@ -185,6 +185,8 @@ WriteResult WriteBack::write()
     if (!update || !update->allocated())
         update = std::make_unique<UpdateStatement>(dataset_.connection_, table_, dataset_.fields_, columns, keys_,
                                                    dbmsName_, lockTimeoutSeconds_);
+    if (dataset_.BeforeRowWrite)
+        dataset_.BeforeRowWrite(RowChange{table_, dataset_.fields_, keys_, columns});
     SQLLEN rows = 0;
     try {
         rows = update->execute(dataset_.fields_, dataset_.connection_.needLongDataLength());

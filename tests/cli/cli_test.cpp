@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -68,6 +69,7 @@ protected:
     const std::string prefix = "cli" + std::to_string(getpid()) + "_";
     std::vector<std::string> created;
     TempDir dir;
+    int journals = 0;
 
     void TearDown() override
     {
@@ -137,6 +139,12 @@ protected:
 
     CliResult cli(std::vector<std::string> args, const EnvChanges& env = {})
     {
+        // A run's journal goes to the test's folder, not to the working one.
+        const bool run = std::none_of(args.begin(), args.end(), [](const std::string& a) {
+            return a == "--dry-run" || a == "--journal" || a == "--no-journal" || a == "--list-tables";
+        });
+        if (run)
+            args.insert(args.end(), {"--journal", dir.file("run" + std::to_string(++journals) + ".journal.jsonl")});
         args.insert(args.begin(), {"--dsn", bench.dsn});
         return runCli(args, env);
     }
@@ -674,8 +682,9 @@ TEST_F(CliTest, AnInterruptedRunStopsAfterARowAndTheNextRunConvertsTheRest)
 
     // Ctrl-C once rows are being written (the bar shows a rate).
     const auto stopped
-        = runCliOnTerminal({"--dsn", bench.dsn, "--table", table, "--report", dir.file("stop.json")}, 100,
-                           [](const std::string& out) { return out.find("rows/s") != std::string::npos; });
+        = runCliOnTerminal({"--dsn", bench.dsn, "--table", table, "--report", dir.file("stop.json"), "--journal",
+                            dir.file("stop.journal.jsonl")},
+                           100, [](const std::string& out) { return out.find("rows/s") != std::string::npos; });
     EXPECT_EQ(stopped.exitCode, 1) << stopped.out << stopped.err;
     EXPECT_EQ(firstLine(stopped.err), "Interrupted by the user.");
     const auto rep = report(dir.file("stop.json"));

@@ -100,6 +100,13 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--dsn", "x", "--lock-timeout", "soon"}, "--lock-timeout needs a whole number of seconds"},
         {{"--dsn", "x", "--lock-timeout", "-5"}, "--lock-timeout needs a whole number of seconds"},
         {{"--dsn", "x", "--dry-run=no"}, "--dry-run"},
+        // The journal's and the undo's options.
+        {{"--dsn", "x", "--journal", "j", "--no-journal"}, "--journal and --no-journal do not go together"},
+        {{"--dsn", "x", "--dry-run", "--journal", "j"}, "a dry run writes no journal"},
+        {{"--undo", ""}, "--undo needs a journal file"},
+        {{"--undo", "j", "--table", "t"}, "--table does not go with --undo"},
+        {{"--undo", "j", "--list-tables"}, "--undo goes alone"},
+        {{"--undo", "/nonexistent/run.journal.jsonl"}, "/nonexistent/run.journal.jsonl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

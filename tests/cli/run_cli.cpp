@@ -21,9 +21,11 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
-// In the child: environment, then exec; never returns.
-[[noreturn]] void exec(const std::vector<std::string>& args, const EnvChanges& env)
+// In the child: working folder, environment, then exec; never returns.
+[[noreturn]] void exec(const std::vector<std::string>& args, const EnvChanges& env, const std::string& folder = {})
 {
+    if (!folder.empty() && chdir(folder.c_str()) != 0)
+        _exit(126);
     unsetenv("CODECONVERT_PASSWORD");
     for (const auto& [name, value] : env) {
         if (value)
@@ -63,7 +65,7 @@ int temporaryFile(std::string& path)
 
 } // namespace
 
-CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env)
+CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workingFolder)
 {
     std::string outPath, errPath;
     const int out = temporaryFile(outPath);
@@ -76,7 +78,7 @@ CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env)
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        exec(args, env);
+        exec(args, env, workingFolder);
     }
     close(out);
     close(err);

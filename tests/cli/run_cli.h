@@ -20,7 +20,9 @@ struct CliResult {
 // removes it. CODECONVERT_PASSWORD is always removed unless set here.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env = {});
+// workingFolder: the child's current folder (the test's own when empty).
+CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env = {},
+                 const std::string& workingFolder = {});
 
 // The same with standard output on a pseudo terminal `columns` wide: `out`
 // is what the terminal received. When interruptWhen says yes to the output

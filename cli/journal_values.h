@@ -1,0 +1,24 @@
+#pragma once
+// A field's value as the journal keeps it, and back: the C type the engine
+// reads a column in decides the journal's kind, so the bytes go both ways
+// unchanged.
+
+#include "convert/field.h"
+#include "convert/row_change.h"
+#include "journal/records.h"
+
+#include <optional>
+#include <string>
+
+namespace cc::cli {
+
+journal::Kind kindOf(const convert::Field& field);
+// The field's bytes (its value or its pending value) as a journal value.
+journal::Value journalValue(const convert::Field& field, const std::string& bytes, bool isNull);
+// The journal's record of a row about to be written.
+journal::RowRecord rowRecord(const convert::RowChange& change);
+// A journal value as the field's bytes; no value when the kinds differ
+// (the column's type changed since the run).
+std::optional<std::string> fieldBytes(const convert::Field& field, const journal::Value& value);
+
+} // namespace cc::cli

@@ -1,0 +1,78 @@
+#pragma once
+// Putting a written row back: each changed column gets its value before the
+// run again, only where it still holds the value the run wrote. The row is
+// found by its key as written (a key column the run converted holds its
+// converted value); the UPDATE is the run's guarded statement with the
+// values swapped, so a value changed in between is never overwritten.
+
+#include "convert/field.h"
+#include "convert/update_statement.h"
+#include "odbc/statement.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cc::odbc {
+class Connection;
+}
+
+namespace cc::convert {
+
+struct RevertKey {
+    std::size_t field = 0; // index into the table's fields
+    bool isNull = false;
+    std::string asRead;    // the value the run located the row by
+    std::string asWritten; // the value after the run (the same unless the run converted it)
+};
+
+struct RevertColumn {
+    std::size_t field = 0;
+    std::string before; // as the run read it
+    std::string after;  // as the run wrote it
+};
+
+enum class RevertOutcome {
+    Reverted,        // held the run's value, holds the value before now (or would, in a dry run)
+    AlreadyReverted, // holds the value before already
+    Changed,         // holds another value: changed since the run; kept
+    RowGone,         // no row answers to the key; nothing to do
+};
+
+struct ColumnResult {
+    std::size_t field = 0;
+    RevertOutcome outcome = RevertOutcome::Reverted;
+    bool nowKnown = true; // false when it changed between the undo's read and its write
+    bool nowNull = false;
+    std::string now; // what the column holds (Changed)
+};
+
+class RowReverter {
+public:
+    // fields: the table's columns as its statement describes them.
+    RowReverter(odbc::Connection& connection, std::string table, std::vector<Field> fields, std::string dbmsName,
+                bool longDataAtExecution, int lockTimeoutSeconds);
+    ~RowReverter();
+
+    const std::vector<Field>& fields() const noexcept { return fields_; }
+
+    // One row; with dryRun nothing is written. Raises on a driver's failure
+    // and when the key does not identify one row.
+    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, const std::vector<RevertColumn>& columns,
+                                     bool dryRun);
+
+private:
+    bool readRow(const std::vector<RevertKey>& key, bool asWritten, const std::vector<RevertColumn>& columns,
+                 std::vector<std::pair<bool, std::string>>& now);
+
+    odbc::Connection& connection_;
+    std::string table_;
+    std::vector<Field> fields_;
+    std::string dbmsName_;
+    bool longDataAtExecution_;
+    int lockTimeoutSeconds_;
+    std::map<std::vector<std::size_t>, std::unique_ptr<UpdateStatement>> updates_;
+};
+
+} // namespace cc::convert
