@@ -109,7 +109,22 @@ std::optional<int> Run::openJournal()
     header.started = started_;
     header.program = std::string("codeconvert-cli ") + programVersion();
     try {
-        journal_.emplace(path, header);
+        // The default name holds the start second: a second run within the
+        // same second gets the next free number instead of a refusal.
+        std::filesystem::path candidate = path;
+        for (int n = 2;; ++n) {
+            try {
+                journal_.emplace(candidate, header);
+                break;
+            } catch (const journal::JournalError&) {
+                std::error_code ignored;
+                if (options_.journalFile || n > 99 || !std::filesystem::exists(candidate, ignored))
+                    throw;
+            }
+            std::string name = path.filename().string();
+            name.insert(name.find(".journal.jsonl"), "-" + std::to_string(n));
+            candidate = path.parent_path() / name;
+        }
     } catch (const journal::JournalError& e) {
         stats_.result = RunResult::Refused;
         stats_.failure = Failure{text::tryFromUtf8(e.what()).bytes, {}, false};
