@@ -132,8 +132,10 @@ std::FILE* traceFile()
 Api& api()
 {
     if (std::FILE* file = traceFile()) {
-        static TracingApi tracing(&current, file);
-        return tracing;
+        // Never destroyed: handles freed while the program ends (the
+        // environment's, for one) still come through here.
+        static TracingApi* tracing = new TracingApi(&current, file);
+        return *tracing;
     }
     return *current;
 }
