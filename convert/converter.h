@@ -63,6 +63,12 @@ public:
         std::function<void(const std::string& column, std::string_view value, std::string& out)> convertText;
         // Told of each row right before its UPDATE is sent (a journal).
         BeforeWrite beforeWrite;
+        // Changed rows written per transaction; 1 writes each row at once
+        // (autocommit), as the window does.
+        int batchRows = 1;
+        // Told once a group's records are all given to beforeWrite, before
+        // the group is sent: one flush of a journal covers the group.
+        std::function<void()> beforeGroupSent;
     };
     RunOptions Options;
 
