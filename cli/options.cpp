@@ -25,10 +25,11 @@ std::string windows1250(const std::string& option, const std::string& utf8)
 // use (never a second word, never a list in brackets); whether it may be
 // given more than once is checked after parsing.
 constexpr const char* kValueOptions[]
-    = {"--dsn",  "--user", "--password-file", "--table",        "--tables-file", "--exclude", "--include",
-       "--from", "--to",   "--report",        "--lock-timeout", "--protect",     "--journal", "--undo"};
+    = {"--dsn", "--user",   "--password-file", "--table",   "--tables-file", "--exclude", "--include", "--from",
+       "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
-constexpr const char* kFlags[] = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal"};
+constexpr const char* kFlags[]
+    = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal"};
 
 int lockTimeout(const std::string& text)
 {
@@ -40,6 +41,16 @@ int lockTimeout(const std::string& text)
     return seconds;
 }
 
+int batchRows(const std::string& text)
+{
+    int rows = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, rows);
+    if (text.empty() || error != std::errc() || stop != end || rows < 1 || rows > 100000 || text.front() == '+')
+        throw UsageError("--batch needs a whole number of rows from 1 to 100000 (not \"" + text + "\")");
+    return rows;
+}
+
 } // namespace
 
 const char* usageText()
@@ -48,7 +59,7 @@ const char* usageText()
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE]\n"
            "                  [--table NAME... | --tables-file FILE] [--exclude TABLE[.COLUMN]]...\n"
            "                  [--include TABLE.COLUMN]... [--from CHARS --to CHARS]\n"
-           "                  [--lock-timeout SECONDS] [--dry-run | --scan]\n"
+           "                  [--lock-timeout SECONDS] [--batch ROWS] [--dry-run | --scan]\n"
            "                  [--protect KIND[,KIND...]] [--report FILE]\n"
            "                  [--journal FILE | --no-journal]\n"
            "  codeconvert-cli --undo JOURNAL [--dsn NAME] [--user NAME] [--password-file FILE]\n"
@@ -58,8 +69,8 @@ const char* usageText()
            "  codeconvert-cli --help | --version\n"
            "\n"
            "Converts YUSCII text in every text column of every row of the listed tables\n"
-           "of an ODBC data source, writing each changed row back at once. There is no\n"
-           "transaction: preview with --dry-run or --scan first. A run records every\n"
+           "of an ODBC data source, writing the changed rows back in groups, each group\n"
+           "one transaction. Preview with --dry-run or --scan first. A run records every\n"
            "value it changes in a journal, and --undo reverts the run from it.\n"
            "\n"
            "Connection:\n"
@@ -99,6 +110,8 @@ const char* usageText()
            "  --to CHARS              the ten target characters (default: ČŽŠĆĐčžšćđ)\n"
            "  --lock-timeout SECONDS  how long a row's write waits for a row that another\n"
            "                          session holds locked (default: 30)\n"
+           "  --batch ROWS            changed rows written per transaction (default: 500);\n"
+           "                          1 writes and commits each row at once\n"
            "  --dry-run               read every table as a run does and write nothing;\n"
            "                          show per table and text column the rows read, the\n"
            "                          rows and values that would change and up to three\n"
@@ -144,8 +157,8 @@ const char* usageText()
            "\n"
            "Progress goes to standard output: on a terminal a bar per table with rows\n"
            "done, rows per second and time left, redrawn in place; otherwise plain lines.\n"
-           "Each table ends with a summary line. Ctrl-C stops the run after the current\n"
-           "row (a second Ctrl-C at once).\n"
+           "Each table ends with a summary line. Ctrl-C stops the run once the current\n"
+           "group of rows is written (a second Ctrl-C at once).\n"
            "\n"
            "Exit codes:\n"
            "  0  done\n"
@@ -232,6 +245,8 @@ Options parseOptions(const std::vector<std::string>& args)
     }
     if (given("--lock-timeout"))
         o.lockTimeoutSeconds = lockTimeout(values("--lock-timeout").front());
+    if (given("--batch"))
+        o.batchRows = batchRows(values("--batch").front());
     if (given("--journal")) {
         o.journalFile = values("--journal").front();
         if (o.journalFile->empty())

@@ -21,6 +21,11 @@ enum class Command {
     Undo,    // revert a run from its journal
 };
 
+// Changed rows per transaction unless --batch says otherwise: big enough
+// that a round trip and a commit are spread over many rows, small enough
+// that another session waits little for the rows of a group.
+constexpr int kDefaultBatchRows = 500;
+
 struct Options {
     Command command = Command::Run;
     std::string dataSource;
@@ -34,12 +39,13 @@ struct Options {
     std::optional<std::string> from, to;
     std::optional<std::string> reportFile;
     bool dryRun = false;
-    bool scan = false;           // --scan: a dry run (dryRun is set) that classifies every value
-    classify::SpanKinds protect; // --protect: kinds kept as they are
+    bool scan = false;                      // --scan: a dry run (dryRun is set) that classifies every value
+    classify::SpanKinds protect;            // --protect: kinds kept as they are
     std::optional<std::string> journalFile; // --journal; a real run writes one by default
     bool noJournal = false;                 // --no-journal
     std::optional<std::string> undoJournal; // --undo JOURNAL
     int lockTimeoutSeconds = 30;            // --lock-timeout: a row's write waits this long for a lock
+    int batchRows = kDefaultBatchRows;      // --batch: changed rows written per transaction
     bool allDrivers = false;
 };
 

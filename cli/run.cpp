@@ -225,19 +225,22 @@ bool Run::leftOut(const std::string& table, const std::string& column) const
 
 std::optional<int> Run::convertTables()
 {
-    // From here on rows get written: Ctrl-C asks the run to stop after the
-    // current row, and the output going away does not end it half-way.
+    // From here on rows get written: Ctrl-C asks the run to stop once the
+    // current group of rows is written, and the output going away does not
+    // end it half-way.
     catchStopRequests();
 
     converter_.Options.dryRun = options_.dryRun;
     converter_.Options.lockTimeoutSeconds = options_.lockTimeoutSeconds;
-    // No row reaches the database before its record is on disk; a journal
-    // that fails stops the run at that row.
-    if (journal_)
-        converter_.Options.beforeWrite = [this](const convert::RowChange& change) {
-            journal_->append(rowRecord(change));
-            journal_->sync();
-        };
+    converter_.Options.batchRows = options_.batchRows;
+    // No row reaches the database before its record is on disk (one flush
+    // covers a group); a journal that fails stops the run before the rows
+    // it did not record are sent.
+    if (journal_) {
+        converter_.Options.beforeWrite
+            = [this](const convert::RowChange& change) { journal_->append(rowRecord(change)); };
+        converter_.Options.beforeGroupSent = [this] { journal_->sync(); };
+    }
     converter_.Options.excluded
         = [this](const std::string& table, const std::string& column) { return leftOut(table, column); };
     converter_.useMap(convert::FromChars, convert::ToChars);

@@ -74,6 +74,46 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     tbTable.TableLine = line;
     tbTable.LockTimeoutSeconds = Options.lockTimeoutSeconds;
     tbTable.BeforeRowWrite = Options.beforeWrite;
+    tbTable.BeforeGroupSent = Options.beforeGroupSent;
+    const bool grouped = !Options.dryRun && Options.batchRows > 1;
+    if (!grouped) {
+        readTable(line, false);
+        return;
+    }
+    // Turned off before the cursor opens: SQLite's driver silently ends an
+    // open cursor when autocommit is turned off under it.
+    Database.connect();
+    Database.setAutocommit(false);
+    try {
+        readTable(line, true);
+    } catch (...) {
+        endGroupedWrites(false);
+        throw;
+    }
+    endGroupedWrites(true);
+}
+
+// Back to autocommit (what the window and the next statements expect); after
+// a failure, whatever the transaction holds is rolled back first.
+void Converter::endGroupedWrites(bool succeeded)
+{
+    tbTable.close();
+    group_.clear();
+    groupRowNumbers_.clear();
+    if (succeeded) {
+        Database.setAutocommit(true);
+        return;
+    }
+    try {
+        Database.rollback();
+        Database.setAutocommit(true);
+    } catch (const std::exception& e) {
+        odbc::releaseError(e); // the failure that ended the table is the one reported
+    }
+}
+
+void Converter::readTable(const std::string& line, bool grouped)
+{
     tbTable.open();
     long long w = 1;
     const long long v = tbTable.rowCount();
@@ -85,23 +125,139 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
         if (isText(field.type) && !(Options.excluded && Options.excluded(line, field.name)))
             textColumns.push_back(i);
     }
+    group_.clear();
+    groupRowNumbers_.clear();
+    groupBytes_ = 0;
+    reported_ = 0;
     while (!tbTable.eof()) {
         convertRow(textColumns);
+        if (grouped) {
+            keepRow(w, v, textColumns);
+            ++w;
+            tbTable.next();
+            continue;
+        }
         if (!Options.dryRun && tbTable.editing())
             writeRow(textColumns);
         if (Options.dryRun && rowChanged_ && !keysChecked) {
             tbTable.locateKeys();
             keysChecked = true;
         }
-        reportChanges();
+        reportChanges(tbTable.fields(), changedFields_);
         if (!Options.dryRun)
             tbTable.settle();
-        observer.rowDone(w, v, rowChanged_);
-        observer.progress(progressPosition(w, v));
+        reportRow(w, v, rowChanged_);
         ++w;
         tbTable.next();
     }
+    if (grouped)
+        flushGroup(w - 1, v, textColumns);
     tbTable.close();
+}
+
+void Converter::reportRow(long long w, long long v, bool changed)
+{
+    observer_->rowDone(w, v, changed);
+    observer_->progress(progressPosition(w, v));
+}
+
+// A row read in a grouped run: a changed row waits for its group; an
+// unchanged one is reported at once unless changed rows before it wait.
+void Converter::keepRow(long long w, long long v, const std::vector<std::size_t>& textColumns)
+{
+    if (tbTable.editing()) {
+        GroupRow& row = group_.emplace_back(tbTable.groupRow());
+        groupRowNumbers_.push_back(w);
+        for (const Field& f : row.fields)
+            groupBytes_ += f.value.size() + f.newValue.size();
+    } else if (group_.empty()) {
+        reported_ = w;
+        reportRow(w, v, false);
+        return;
+    }
+    if (group_.size() >= static_cast<std::size_t>(Options.batchRows) || groupBytes_ >= kGroupBytes
+        || w - reported_ >= kRowsBetweenReports)
+        flushGroup(w, v, textColumns);
+}
+
+// Sends the group, writes alone the rows it did not find, then reports the
+// rows read up to `last` in order. After a failure only rows that are
+// written (or needed no write) are reported, then the failure is raised;
+// an observer's exception (a stop request) waits until every row is told.
+void Converter::flushGroup(long long last, long long v, const std::vector<std::size_t>& textColumns)
+{
+    std::exception_ptr failure;
+    bool rolledBack = false;
+    std::vector<bool> written(group_.size(), false);
+    if (!group_.empty()) {
+        try {
+            tbTable.writeGroup(group_);
+        } catch (...) {
+            failure = std::current_exception();
+            rolledBack = true;
+        }
+    }
+    if (!rolledBack) {
+        for (std::size_t i = 0; i < group_.size(); ++i)
+            written[i] = group_[i].rows != 0;
+        try {
+            writeMissedRows(textColumns, written);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    std::exception_ptr observerFailure;
+    auto tell = [&](auto&& call) {
+        try {
+            call();
+        } catch (...) {
+            if (!observerFailure)
+                observerFailure = std::current_exception();
+        }
+    };
+    // A rolled-back group: the rows before its first are the last reported.
+    const long long end = rolledBack ? groupRowNumbers_.front() - 1 : last;
+    std::size_t next = 0;
+    for (long long w = reported_ + 1; w <= end; ++w) {
+        if (next < group_.size() && groupRowNumbers_[next] == w) {
+            const std::size_t i = next++;
+            if (!written[i])
+                continue;
+            std::vector<std::size_t> changed;
+            for (std::size_t f = 0; f < group_[i].fields.size(); ++f)
+                if (group_[i].fields[f].changed)
+                    changed.push_back(f);
+            tell([&] { reportChanges(group_[i].fields, changed); });
+            tell([&] { reportRow(w, v, !changed.empty()); });
+            continue;
+        }
+        tell([&] { reportRow(w, v, false); });
+    }
+    reported_ = last;
+    group_.clear();
+    groupRowNumbers_.clear();
+    groupBytes_ = 0;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (observerFailure)
+        std::rethrow_exception(observerFailure);
+}
+
+// The group's rows that its UPDATE did not find, one at a time as a row of
+// the window is written: read again, converted anew, written, committed.
+// Each such row then holds what was written (or, when it needs no change
+// any more, no change). A failure leaves the rest unwritten and raises.
+void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<bool>& written)
+{
+    for (std::size_t i = 0; i < group_.size(); ++i) {
+        if (written[i])
+            continue;
+        tbTable.restoreRow(group_[i].fields);
+        writeRow(textColumns);
+        Database.commit();
+        group_[i] = tbTable.groupRow();
+        written[i] = true;
+    }
 }
 
 void Converter::convertRow(const std::vector<std::size_t>& textColumns)
@@ -133,14 +289,14 @@ void Converter::writeRow(const std::vector<std::size_t>& textColumns)
     }
 }
 
-// The row's changed values, once its change is written (or, in a dry run,
-// found): each field holds its value as read and its new one.
-void Converter::reportChanges()
+// A row's changed values, once its change is written (or, in a dry run,
+// found): each changed field holds its value as read and its new one.
+void Converter::reportChanges(const std::vector<Field>& fields, const std::vector<std::size_t>& changed)
 {
     if (!observer_)
         return;
-    for (std::size_t i : changedFields_) {
-        const Field& f = tbTable.field(i);
+    for (std::size_t i : changed) {
+        const Field& f = fields[i];
         const std::string& before = f.value;
         const std::string& after = f.newValue;
         if (f.wide) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,15 +80,25 @@ public:
 
     // Attempts at writing a row that the application keeps changing.
     static constexpr int kWriteAttempts = 3;
+    // A group is sent early once its values hold this many bytes, or once
+    // this many rows were read since the last report (the progress moves).
+    static constexpr std::size_t kGroupBytes = 16u << 20;
+    static constexpr long long kRowsBetweenReports = 10000;
 
     // The columns of a table as its statement describes them, without
     // reading a row (a front end checks its column options with them).
     std::vector<Field> describeTable(const std::string& line);
 
 private:
+    void readTable(const std::string& line, bool grouped);
+    void endGroupedWrites(bool succeeded);
     void convertRow(const std::vector<std::size_t>& textColumns);
     void writeRow(const std::vector<std::size_t>& textColumns);
-    void reportChanges();
+    void keepRow(long long w, long long v, const std::vector<std::size_t>& textColumns);
+    void flushGroup(long long last, long long v, const std::vector<std::size_t>& textColumns);
+    void writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<bool>& written);
+    void reportChanges(const std::vector<Field>& fields, const std::vector<std::size_t>& changed);
+    void reportRow(long long w, long long v, bool changed);
     void changed(const Field& field);
     // Puts back into t (the map's conversion of s) what convertText keeps.
     void keepWide(const std::string& column, const std::u16string& s, std::u16string& t);
@@ -97,6 +108,13 @@ private:
     std::vector<std::size_t> changedFields_; // of the current row
     std::string converted_;                  // convertText's result, its room reused
     RunObserver* observer_ = nullptr;
+
+    // Grouped writes: the changed rows kept for the next group (and their
+    // row numbers), and the last row reported to the observer.
+    std::vector<GroupRow> group_;
+    std::vector<long long> groupRowNumbers_;
+    std::size_t groupBytes_ = 0;
+    long long reported_ = 0;
 };
 
 } // namespace cc::convert

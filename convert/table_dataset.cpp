@@ -336,6 +336,47 @@ void TableDataset::settle()
     }
 }
 
+GroupRow TableDataset::groupRow()
+{
+    GroupRow row;
+    row.columns = writeBack().writableChangedColumns();
+    row.fields.reserve(fields_.size());
+    for (const Field& f : fields_) {
+        Field& g = row.fields.emplace_back();
+        g.name = f.name;
+        g.number = f.number;
+        g.sqlType = f.sqlType;
+        g.typeName = f.typeName;
+        g.size = f.size;
+        g.digits = f.digits;
+        g.nullable = f.nullable;
+        g.type = f.type;
+        g.wide = f.wide;
+        g.cType = f.cType;
+        g.readWhole = f.readWhole;
+        g.isNull = f.isNull;
+        g.value = f.value;
+        g.changed = f.changed;
+        g.newValue = f.newValue;
+    }
+    return row;
+}
+
+void TableDataset::writeGroup(std::vector<GroupRow>& group) { writeBack().writeGroup(group); }
+
+void TableDataset::restoreRow(const std::vector<Field>& row)
+{
+    editing_ = false;
+    for (std::size_t i = 0; i < fields_.size() && i < row.size(); ++i) {
+        Field& f = fields_[i];
+        f.isNull = row[i].isNull;
+        f.value = row[i].value;
+        f.changed = row[i].changed;
+        f.newValue = row[i].newValue;
+        editing_ = editing_ || f.changed;
+    }
+}
+
 void TableDataset::reread()
 {
     writeBack().reread();

@@ -9,6 +9,7 @@
 #include "datasource/connection.h"
 #include "odbc/statement.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ public:
     int LockTimeoutSeconds = 30;
     // Told of each row right before its UPDATE is sent.
     BeforeWrite BeforeRowWrite;
+    // Told once the rows about to be sent were all told (see RunOptions).
+    std::function<void()> BeforeGroupSent;
 
     // Closes the cursor and forgets the row; a pending change is dropped.
     void close() noexcept;
@@ -82,6 +85,15 @@ public:
     WriteResult post();
     // After a written row: the row held carries the new values.
     void settle();
+    // The current row for a write in a group: its fields without their
+    // bound buffers, and the changed columns to write.
+    GroupRow groupRow();
+    // Writes the rows together (see WriteBack::writeGroup).
+    void writeGroup(std::vector<GroupRow>& group);
+    // Makes a row of a group the current row again, its change pending,
+    // so that it can be written alone (the cursor stays where it is; the
+    // next row read replaces it).
+    void restoreRow(const std::vector<Field>& row);
     // Reads the current row again by its key as read (see WriteBack::reread);
     // no change is pending afterwards.
     void reread();

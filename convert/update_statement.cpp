@@ -47,6 +47,23 @@ GuardForm guardForm(const Field& field, const std::string& dbmsName)
     return GuardForm::Equals;
 }
 
+ParameterType parameterType(const Field& f, std::size_t valueBytes)
+{
+    SQLSMALLINT sqlType = f.sqlType;
+    if (f.type == FieldType::ftMemo)
+        sqlType = f.wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
+    else if (f.type == FieldType::ftBlob)
+        sqlType = SQL_LONGVARBINARY;
+    else if (f.sqlType == SQL_GUID)
+        sqlType = SQL_VARCHAR; // the uuid's text; a driver may mangle it as SQL_GUID
+    SQLULEN size = f.size;
+    if (isText(f.type) || f.type == FieldType::ftBytes || f.type == FieldType::ftBlob) {
+        const SQLULEN units = f.wide ? valueBytes / sizeof(SQLWCHAR) : valueBytes;
+        size = isLong(f) ? units : std::max(size, units);
+    }
+    return {sqlType, std::max<SQLULEN>(size, 1)};
+}
+
 UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string& table,
                                  const std::vector<Field>& fields, const std::vector<std::size_t>& setColumns,
                                  const std::vector<std::size_t>& keys, const std::string& dbmsName,
@@ -94,20 +111,7 @@ void UpdateStatement::bind(const std::vector<Field>& fields, bool longDataAtExec
         const auto length = static_cast<SQLLEN>(p.value->size());
         p.indicator = isNull ? SQL_NULL_DATA : p.atExecution ? SQL_LEN_DATA_AT_EXEC(length) : length;
 
-        SQLSMALLINT sqlType = f.sqlType;
-        if (f.type == FieldType::ftMemo)
-            sqlType = f.wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
-        else if (f.type == FieldType::ftBlob)
-            sqlType = SQL_LONGVARBINARY;
-        else if (f.sqlType == SQL_GUID)
-            sqlType = SQL_VARCHAR; // the uuid's text; a driver may mangle it as SQL_GUID
-        // No driver may cut a value: the described size is at least its length.
-        SQLULEN size = f.size;
-        if (isText(f.type) || f.type == FieldType::ftBytes || f.type == FieldType::ftBlob) {
-            const SQLULEN units = f.wide ? p.value->size() / sizeof(SQLWCHAR) : p.value->size();
-            size = isLong(f) ? units : std::max(size, units);
-        }
-        size = std::max<SQLULEN>(size, 1);
+        const auto [sqlType, size] = parameterType(f, p.value->size());
         const void* buffer = p.atExecution ? nullptr : p.value->data();
         // Bound again whenever the length changes too: SQLite's driver takes
         // a binary value's length when it is bound, not at the execute.
@@ -150,6 +154,103 @@ bool UpdateStatement::run()
         } while (sent < value.size());
     }
     return result != odbc::Executed::NoData;
+}
+
+namespace {
+
+// A parameter's values for every row of an array, each in a slot of the
+// widest value's size (column-wise binding).
+struct ArrayColumn {
+    std::size_t width = 1;
+    std::vector<char> values;
+    std::vector<SQLLEN> indicators;
+};
+
+} // namespace
+
+std::size_t UpdateStatement::arrayBytes(const std::vector<Field>& fields) const
+{
+    std::size_t bytes = 0;
+    for (const Parameter& p : parameters_) {
+        const Field& f = fields[p.field];
+        bytes += std::max<std::size_t>((p.fresh ? f.newValue : f.value).size(), 1);
+    }
+    return bytes;
+}
+
+std::vector<SQLLEN> UpdateStatement::executeArray(const std::vector<const std::vector<Field>*>& rows)
+{
+    failedRow_.reset();
+    const std::size_t count = rows.size();
+    std::vector<ArrayColumn> columns(parameters_.size());
+    for (std::size_t n = 0; n < parameters_.size(); ++n) {
+        Parameter& p = parameters_[n];
+        ArrayColumn& c = columns[n];
+        auto valueOf = [&p](const std::vector<Field>& row) -> const std::string& {
+            return p.fresh ? row[p.field].newValue : row[p.field].value;
+        };
+        for (const auto* row : rows)
+            c.width = std::max(c.width, valueOf(*row).size());
+        c.values.assign(c.width * count, '\0');
+        c.indicators.resize(count);
+        for (std::size_t r = 0; r < count; ++r) {
+            const Field& f = (*rows[r])[p.field];
+            const std::string& value = valueOf(*rows[r]);
+            std::copy(value.begin(), value.end(), c.values.begin() + static_cast<std::ptrdiff_t>(r * c.width));
+            c.indicators[r] = !p.fresh && f.isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(value.size());
+        }
+        const Field& f = (*rows.front())[p.field];
+        const auto [sqlType, size] = parameterType(f, c.width);
+        // The next single-row execute binds its own buffers again.
+        p.bound = false;
+        statement_.bindParameter(static_cast<SQLUSMALLINT>(n + 1), f.cType, sqlType, size, f.digits, c.values.data(),
+                                 static_cast<SQLLEN>(c.width), c.indicators.data());
+    }
+    std::vector<SQLUSMALLINT> statuses(count, SQL_PARAM_UNUSED);
+    SQLULEN processed = 0;
+    statement_.setAttribute(SQL_ATTR_PARAM_BIND_TYPE, SQL_PARAM_BIND_BY_COLUMN);
+    statement_.setPointerAttribute(SQL_ATTR_PARAM_STATUS_PTR, statuses.data());
+    statement_.setPointerAttribute(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed);
+    statement_.setAttribute(SQL_ATTR_PARAMSET_SIZE, count);
+    auto singleRowAgain = [this]() noexcept {
+        try {
+            statement_.setAttribute(SQL_ATTR_PARAMSET_SIZE, 1);
+            statement_.setPointerAttribute(SQL_ATTR_PARAM_STATUS_PTR, nullptr);
+            statement_.setPointerAttribute(SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr);
+        } catch (...) {
+            // A lost connection: the statement is released with it.
+        }
+    };
+    try {
+        std::vector<SQLLEN> counts = rowCounts(count);
+        singleRowAgain();
+        return counts;
+    } catch (...) {
+        const auto error = std::find(statuses.begin(), statuses.end(), SQL_PARAM_ERROR);
+        if (error != statuses.end())
+            failedRow_ = static_cast<std::size_t>(error - statuses.begin());
+        else if (processed > 0 && processed <= count)
+            failedRow_ = processed - 1;
+        singleRowAgain();
+        throw;
+    }
+}
+
+// Each parameter set's row count: the first result's, then one per further
+// result (an UPDATE that found no row may answer SQL_NO_DATA for the first).
+std::vector<SQLLEN> UpdateStatement::rowCounts(std::size_t rows)
+{
+    std::vector<SQLLEN> counts;
+    counts.reserve(rows);
+    counts.push_back(statement_.execute() == odbc::Executed::NoData ? 0 : std::max<SQLLEN>(statement_.rowCount(), 0));
+    while (counts.size() < rows) {
+        if (!statement_.moreResults())
+            throw EODBCExpress("The driver gave the row counts of " + std::to_string(counts.size()) + " of "
+                               + std::to_string(rows) + " rows written together.");
+        counts.push_back(std::max<SQLLEN>(statement_.rowCount(), 0));
+    }
+    statement_.closeCursor();
+    return counts;
 }
 
 } // namespace cc::convert

@@ -10,6 +10,7 @@
 #include "odbc/statement.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ enum class GuardForm {
 // text. Every other type, and every other DBMS, compares the column itself.
 GuardForm guardForm(const Field& field, const std::string& dbmsName);
 
+// How a field's value is described to the driver as a parameter: long
+// types as long, a uuid as its text, and never a size below the value's
+// length (no driver may cut a value).
+struct ParameterType {
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+};
+ParameterType parameterType(const Field& field, std::size_t valueBytes);
+
 class UpdateStatement {
 public:
     // Prepares the text for these columns (indexes into fields).
@@ -46,6 +56,14 @@ public:
     // guards the value as read), executes, and returns the rows it changed:
     // 0 when no row holds the key and the values as read.
     SQLLEN execute(const std::vector<Field>& fields, bool longDataAtExecution);
+    // The same for several rows in one execute (a parameter array), for a
+    // driver that gives each parameter set's row count: the rows each
+    // row's UPDATE changed, in order. No value goes at execution time.
+    std::vector<SQLLEN> executeArray(const std::vector<const std::vector<Field>*>& rows);
+    // The bytes executeArray binds for these rows (what a caller keeps small).
+    std::size_t arrayBytes(const std::vector<Field>& fields) const;
+    // After a failed executeArray: the row the driver was at, when it said.
+    std::optional<std::size_t> failedRow() const noexcept { return failedRow_; }
 
 private:
     struct Parameter {
@@ -64,8 +82,10 @@ private:
 
     void bind(const std::vector<Field>& fields, bool longDataAtExecution);
     bool run();
+    std::vector<SQLLEN> rowCounts(std::size_t rows);
 
     odbc::Statement statement_;
+    std::optional<std::size_t> failedRow_;
     std::string text_;
     std::vector<Parameter> parameters_; // one per question mark
 };

@@ -135,28 +135,31 @@ void WriteBack::locate()
     if (keys_.empty())
         throw EODBCExpress("Unable to determine primary columns:  set PrimaryCols property.");
     dbmsName_ = dataset_.connection_.infoText(SQL_DBMS_NAME).value_or(std::string());
+    // Only text is ever changed; a column reported read-only keeps its value.
+    updatable_.assign(fields.size(), false);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        updatable_[i]
+            = isText(fields[i].type) && table.columnNumber(fields[i].number, SQL_DESC_UPDATABLE) != SQL_ATTR_READONLY;
     located_ = true;
 }
 
-// The changed columns the driver lets the run update, asked at every
-// written row; a column reported read-only keeps its value.
 std::vector<std::size_t> WriteBack::writableChangedColumns()
 {
-    odbc::Statement& table = *dataset_.statement_;
+    locate();
     std::vector<std::size_t> columns;
-    for (std::size_t i = 0; i < dataset_.fields_.size(); ++i) {
-        const Field& f = dataset_.fields_[i];
-        if (f.changed && table.columnNumber(f.number, SQL_DESC_UPDATABLE) != SQL_ATTR_READONLY)
+    for (std::size_t i = 0; i < dataset_.fields_.size(); ++i)
+        if (dataset_.fields_[i].changed && updatable_[i])
             columns.push_back(i);
-    }
     return columns;
 }
 
-std::string WriteBack::keyText() const
+std::string WriteBack::keyText() const { return keyText(dataset_.fields_); }
+
+std::string WriteBack::keyText(const std::vector<Field>& fields) const
 {
     std::string out;
     for (std::size_t i : keys_) {
-        const Field& f = dataset_.fields_[i];
+        const Field& f = fields[i];
         out += (out.empty() ? "" : ", ") + f.name + "=" + shown(f);
     }
     return out;
@@ -175,47 +178,145 @@ void WriteBack::rowFailed(const std::string& what) const
     throw EODBCExpress("Table \"" + table_ + "\", row " + keyText() + ": " + what);
 }
 
-WriteResult WriteBack::write()
+UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns)
 {
-    locate();
-    const std::vector<std::size_t> columns = writableChangedColumns();
-    if (columns.empty())
-        return WriteResult::Written; // nothing the driver lets the run write
     auto& update = updates_[columns];
     if (!update || !update->allocated())
         update = std::make_unique<UpdateStatement>(dataset_.connection_, table_, dataset_.fields_, columns, keys_,
                                                    dbmsName_, lockTimeoutSeconds_);
+    return *update;
+}
+
+// Ours first (what the window and the runner show), then the driver's.
+void WriteBack::lockWait(const EODBC& e, const std::string& rows, const std::string& written) const
+{
+    std::vector<TErrorRec> records{
+        {"", 0,
+         "Table \"" + table_ + "\", " + rows + ": another session holds the row locked; gave up after "
+             + std::to_string(lockTimeoutSeconds_) + " s, " + written + ". The driver said: " + e.message()}};
+    records.insert(records.end(), e.records().begin(), e.records().end());
+    throw EODBC(e.kind(), dataset_.connection_.ref(), e.returnCode(), std::move(records));
+}
+
+WriteResult WriteBack::write()
+{
+    const std::vector<std::size_t> columns = writableChangedColumns();
+    if (columns.empty())
+        return WriteResult::Written; // nothing the driver lets the run write
+    UpdateStatement& update = updateFor(columns);
     if (dataset_.BeforeRowWrite)
         dataset_.BeforeRowWrite(RowChange{table_, dataset_.fields_, keys_, columns});
+    if (dataset_.BeforeGroupSent)
+        dataset_.BeforeGroupSent();
     SQLLEN rows = 0;
     try {
-        rows = update->execute(dataset_.fields_, dataset_.connection_.needLongDataLength());
+        rows = update.execute(dataset_.fields_, dataset_.connection_.needLongDataLength());
     } catch (const EODBC& e) {
         if (!isLockWait(e))
             throw;
-        // Ours first (what the window and the runner show), then the driver's.
-        std::vector<TErrorRec> records{{"", 0,
-                                        "Table \"" + table_ + "\", row " + keyText()
-                                            + ": another session holds the row locked; gave up after "
-                                            + std::to_string(lockTimeoutSeconds_)
-                                            + " s, nothing was written to it. The driver said: " + e.message()}};
-        records.insert(records.end(), e.records().begin(), e.records().end());
-        throw EODBC(e.kind(), dataset_.connection_.ref(), e.returnCode(), std::move(records));
+        lockWait(e, "row " + keyText(), "nothing was written to it");
     }
     if (rows == 0)
         return WriteResult::Missed;
     if (rows > 1)
-        undoOnMoreThanOneRow(*update, rows);
-    written_.add(keyBytes());
+        undoOnMoreThanOneRow(update, rows);
+    written_.add(keyBytes(dataset_.fields_));
     return WriteResult::Written;
 }
 
-// The key as read, as one byte string (NULL and value told apart).
-std::string WriteBack::keyBytes() const
+void WriteBack::writeGroup(std::vector<GroupRow>& group)
+{
+    locate();
+    if (dataset_.BeforeRowWrite)
+        for (const GroupRow& row : group)
+            if (!row.columns.empty())
+                dataset_.BeforeRowWrite(RowChange{table_, row.fields, keys_, row.columns});
+    if (dataset_.BeforeGroupSent)
+        dataset_.BeforeGroupSent();
+    try {
+        sendGroup(group);
+        dataset_.connection_.commit();
+    } catch (...) {
+        try {
+            dataset_.connection_.rollback();
+        } catch (const std::exception& e) {
+            odbc::releaseError(e); // the first failure is the one to report
+        }
+        throw;
+    }
+    for (const GroupRow& row : group)
+        if (row.rows == 1)
+            written_.add(keyBytes(row.fields));
+}
+
+// The rows by statement (their set of changed columns), each statement's
+// rows together where the driver counts each row, else one by one.
+void WriteBack::sendGroup(std::vector<GroupRow>& group)
+{
+    // Values bound at once for one execute: the rest go in the next one.
+    constexpr std::size_t kArrayBytes = 4u << 20;
+    const bool together = dataset_.connection_.rowCountPerParameterSet() && !dataset_.connection_.needLongDataLength();
+    std::map<std::vector<std::size_t>, std::vector<GroupRow*>> byColumns;
+    for (GroupRow& row : group) {
+        if (row.columns.empty())
+            row.rows = 1; // nothing the driver lets the run write
+        else
+            byColumns[row.columns].push_back(&row);
+    }
+    for (auto& [columns, rows] : byColumns) {
+        UpdateStatement& update = updateFor(columns);
+        std::vector<GroupRow*> part;
+        std::size_t bytes = 0;
+        for (GroupRow* row : rows) {
+            const std::size_t size = update.arrayBytes(row->fields);
+            if (!part.empty() && (!together || bytes + size > kArrayBytes)) {
+                sendTogether(update, part);
+                part.clear();
+                bytes = 0;
+            }
+            part.push_back(row);
+            bytes += size;
+        }
+        if (!part.empty())
+            sendTogether(update, part);
+    }
+    for (const GroupRow& row : group)
+        if (row.rows > 1)
+            throw EODBCExpress("Table \"" + table_ + "\", row " + keyText(row.fields) + ": the UPDATE changed "
+                               + std::to_string(row.rows)
+                               + " rows: more than one row answers to the key, so it does not identify the row. The "
+                                 "rows written with it were rolled back; nothing of them stays written.");
+}
+
+void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows)
+{
+    try {
+        if (rows.size() == 1) {
+            rows.front()->rows = update.execute(rows.front()->fields, dataset_.connection_.needLongDataLength());
+            return;
+        }
+        std::vector<const std::vector<Field>*> values;
+        for (const GroupRow* row : rows)
+            values.push_back(&row->fields);
+        const std::vector<SQLLEN> counts = update.executeArray(values);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            rows[r]->rows = counts[r];
+    } catch (const EODBC& e) {
+        if (!isLockWait(e))
+            throw;
+        const auto at = rows.size() == 1 ? std::optional<std::size_t>(0) : update.failedRow();
+        const std::string which = at && *at < rows.size()
+                                      ? "row " + keyText(rows[*at]->fields)
+                                      : "rows " + keyText(rows.front()->fields) + " to " + keyText(rows.back()->fields);
+        lockWait(e, which, "nothing of the rows written with it stays written");
+    }
+}
+
+std::string WriteBack::keyBytes(const std::vector<Field>& fields) const
 {
     std::string out;
     for (std::size_t i : keys_) {
-        const Field& f = dataset_.fields_[i];
+        const Field& f = fields[i];
         out += f.isNull ? '\0' : '\1';
         out += std::to_string(f.value.size()) + ':' + f.value;
     }
@@ -256,7 +357,7 @@ void WriteBack::reread()
     // A key that a row already written in this table had too: it cannot
     // locate the row that was read (its text form, as the driver gives it,
     // names another row as well).
-    if (written_.seen(keyBytes()))
+    if (written_.seen(keyBytes(dataset_.fields_)))
         rowFailed("the row cannot be located: the key as read also names a row the run already wrote in this "
                   "table (its text form is not exact); nothing was written to it.");
     auto& fields = dataset_.fields_;

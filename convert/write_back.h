@@ -7,6 +7,7 @@
 
 #include "convert/update_statement.h"
 #include "convert/written_keys.h"
+#include "odbc/error.h"
 #include "odbc/statement.h"
 
 #include <map>
@@ -17,6 +18,15 @@
 namespace cc::convert {
 
 class TableDataset;
+
+// A changed row kept for a group's write: its fields (value as read,
+// newValue the change), the columns to write, and once sent the rows its
+// UPDATE changed (0: not found as read; the caller writes it alone).
+struct GroupRow {
+    std::vector<Field> fields;
+    std::vector<std::size_t> columns;
+    SQLLEN rows = -1;
+};
 
 enum class WriteResult {
     Written,
@@ -34,6 +44,15 @@ public:
     // written: the row locked by another session beyond the timeout, a key
     // that is not unique (more than one row changed), a driver's refusal.
     WriteResult write();
+    // Writes changed rows together in one transaction of the connection
+    // (autocommit off) and commits it. A row whose UPDATE found no row is
+    // left with rows == 0 for the caller. Anything else that is not one row
+    // changed per UPDATE (a failure, a lock, a key that names several rows)
+    // rolls the whole group back and raises: nothing of it is written.
+    void writeGroup(std::vector<GroupRow>& group);
+    // The changed columns of the current row that the driver lets the run
+    // write (the table located first).
+    std::vector<std::size_t> writableChangedColumns();
     // Finds the table name and the key columns once per table.
     void locate();
     // Reads the current row again by its key as read, into the dataset's
@@ -49,10 +68,14 @@ public:
 
 private:
     std::vector<std::string> keyNames(const std::string& schema);
-    std::vector<std::size_t> writableChangedColumns();
+    UpdateStatement& updateFor(const std::vector<std::size_t>& columns);
+    void sendGroup(std::vector<GroupRow>& group);
+    void sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows);
     [[noreturn]] void rowFailed(const std::string& what) const;
     [[noreturn]] void noDataFound(const std::string& why) const;
-    std::string keyBytes() const;
+    std::string keyText(const std::vector<Field>& fields) const;
+    std::string keyBytes(const std::vector<Field>& fields) const;
+    [[noreturn]] void lockWait(const EODBC& e, const std::string& rows, const std::string& written) const;
     void undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows);
 
     TableDataset& dataset_;
@@ -61,6 +84,7 @@ private:
     std::string table_;
     std::string dbmsName_;
     std::vector<std::size_t> keys_; // field indexes, result order
+    std::vector<bool> updatable_;   // per field, as the driver says
     std::map<std::vector<std::size_t>, std::unique_ptr<UpdateStatement>> updates_;
     std::unique_ptr<odbc::Statement> reread_;
     std::vector<SQLLEN> rereadIndicators_;

@@ -99,6 +99,11 @@ SQLRETURN Api::GetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQ
 SQLRETURN Api::ParamData(SQLHSTMT stmt, SQLPOINTER* token) { return SQLParamData(stmt, token); }
 SQLRETURN Api::PutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length) { return SQLPutData(stmt, data, length); }
 SQLRETURN Api::RowCount(SQLHSTMT stmt, SQLLEN* count) { return SQLRowCount(stmt, count); }
+SQLRETURN Api::MoreResults(SQLHSTMT stmt) { return SQLMoreResults(stmt); }
+SQLRETURN Api::EndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion)
+{
+    return SQLEndTran(type, handle, completion);
+}
 SQLRETURN Api::FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) { return SQLFreeStmt(stmt, option); }
 SQLRETURN Api::GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state, SQLINTEGER* native,
                           SQLCHAR* text, SQLSMALLINT max, SQLSMALLINT* length)

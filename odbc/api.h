@@ -56,6 +56,8 @@ public:
     virtual SQLRETURN ParamData(SQLHSTMT stmt, SQLPOINTER* token);
     virtual SQLRETURN PutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length);
     virtual SQLRETURN RowCount(SQLHSTMT stmt, SQLLEN* count);
+    virtual SQLRETURN MoreResults(SQLHSTMT stmt);
+    virtual SQLRETURN EndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion);
     virtual SQLRETURN FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option);
     virtual SQLRETURN GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
                                  SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT max, SQLSMALLINT* length);

@@ -104,6 +104,7 @@ void Connection::open(std::string connectionString, SQLULEN loginTimeoutSeconds)
     needLongDataLength_.reset();
     getDataAnyColumn_.reset();
     forwardOnlyBookmarks_.reset();
+    rowCountPerParameterSet_.reset();
     readCommitted();
 }
 
@@ -169,6 +170,22 @@ bool Connection::forwardOnlyBookmarks()
         forwardOnlyBookmarks_ = (infoMask(SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1).value_or(0) & SQL_CA1_BOOKMARK) != 0;
     return *forwardOnlyBookmarks_;
 }
+
+bool Connection::rowCountPerParameterSet()
+{
+    if (!rowCountPerParameterSet_)
+        rowCountPerParameterSet_ = infoMask(SQL_PARAM_ARRAY_ROW_COUNTS).value_or(0) == SQL_PARC_BATCH;
+    return *rowCountPerParameterSet_;
+}
+
+void Connection::setAutocommit(bool on)
+{
+    setAttribute(SQL_ATTR_AUTOCOMMIT, on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF);
+}
+
+void Connection::commit() { check(api().EndTran(SQL_HANDLE_DBC, handle_, SQL_COMMIT)); }
+
+void Connection::rollback() { check(api().EndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK)); }
 
 void Connection::attach(Statement* statement) { statements_.push_back(statement); }
 

@@ -55,6 +55,15 @@ public:
     bool getDataAnyColumn();
     // A forward-only cursor can use bookmarks (SQL_CA1_BOOKMARK).
     bool forwardOnlyBookmarks();
+    // The driver gives the row count of each set of a parameter array
+    // (SQL_PARC_BATCH), read one by one with SQLMoreResults.
+    bool rowCountPerParameterSet();
+
+    // Transactions. Autocommit is the ODBC default; a connection that
+    // turns it off commits or rolls back what it wrote itself.
+    void setAutocommit(bool on);
+    void commit();
+    void rollback();
 
     // Statement bookkeeping (used by Statement).
     void attach(Statement* statement);
@@ -69,7 +78,7 @@ private:
     std::shared_ptr<Connection*> self_;
     SQLHDBC handle_ = SQL_NULL_HANDLE;
     bool connected_ = false;
-    std::optional<bool> needLongDataLength_, getDataAnyColumn_, forwardOnlyBookmarks_;
+    std::optional<bool> needLongDataLength_, getDataAnyColumn_, forwardOnlyBookmarks_, rowCountPerParameterSet_;
     std::vector<Statement*> statements_;
 };
 

@@ -202,6 +202,16 @@ void Statement::bindParameterAtExecution(SQLUSMALLINT number, SQLSMALLINT cType,
         api().BindParameter(handle_, number, SQL_PARAM_INPUT, cType, sqlType, size, digits, token, length, indicator));
 }
 
+bool Statement::moreResults()
+{
+    return checkData(api().MoreResults(handle_), HandleKind::Statement, handle_, connectionRef_);
+}
+
+void Statement::setPointerAttribute(SQLINTEGER attribute, void* value)
+{
+    check(api().SetStmtAttr(handle_, attribute, value, SQL_IS_POINTER));
+}
+
 bool Statement::fetch() { return checkData(api().Fetch(handle_), HandleKind::Statement, handle_, connectionRef_); }
 
 std::optional<SQLSMALLINT> Statement::readShort(SQLUSMALLINT column)

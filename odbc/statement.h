@@ -76,6 +76,11 @@ public:
     void putData(const char* data, std::size_t length);
     // The rows an UPDATE changed.
     SQLLEN rowCount();
+    // Moves to the next result (the next set of a parameter array): false
+    // when there is none.
+    bool moreResults();
+    // A statement attribute that is a pointer to the caller's memory.
+    void setPointerAttribute(SQLINTEGER attribute, void* value);
     // The cursor's row count as the driver knows it right after the execute
     // (the first fetch replaces the diagnostics); no value when unknown.
     std::optional<SQLLEN> cursorRowCount() const;

@@ -271,6 +271,15 @@ SQLRETURN TracingApi::RowCount(SQLHSTMT stmt, SQLLEN* count)
     const SQLRETURN rc = inner().RowCount(stmt, count);
     return line(rc, "SQLRowCount(" + handle(stmt) + ") -> " + n(count ? *count : 0));
 }
+SQLRETURN TracingApi::MoreResults(SQLHSTMT stmt)
+{
+    return line(inner().MoreResults(stmt), "SQLMoreResults(" + handle(stmt) + ")");
+}
+SQLRETURN TracingApi::EndTran(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT completion)
+{
+    return line(inner().EndTran(type, h, completion),
+                "SQLEndTran(" + handle(h) + ", " + (completion == SQL_COMMIT ? "commit" : "rollback") + ")");
+}
 SQLRETURN TracingApi::FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
 {
     return line(inner().FreeStmt(stmt, option), "SQLFreeStmt(" + handle(stmt) + ", " + n(option) + ")");

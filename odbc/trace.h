@@ -63,6 +63,8 @@ public:
     SQLRETURN ParamData(SQLHSTMT stmt, SQLPOINTER* token) override;
     SQLRETURN PutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length) override;
     SQLRETURN RowCount(SQLHSTMT stmt, SQLLEN* count) override;
+    SQLRETURN MoreResults(SQLHSTMT stmt) override;
+    SQLRETURN EndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) override;
     SQLRETURN FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) override;
     SQLRETURN GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state, SQLINTEGER* native,
                          SQLCHAR* text, SQLSMALLINT max, SQLSMALLINT* length) override;

@@ -659,12 +659,14 @@ TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
     EXPECT_EQ(out[1].rfind(summary, 0), 0u) << out[1];
 }
 
-TEST_F(CliTest, AnInterruptedRunStopsAfterARowAndTheNextRunConvertsTheRest)
+TEST_F(CliTest, AnInterruptedRunStopsAtAGroupBoundaryAndTheNextRunConvertsTheRest)
 {
     const std::string table = name("interrupted");
-    // Enough rows that the run is still writing when the bar first shows
-    // a rate (after a tenth of a second); SQLite commits each row to disk.
-    const long long rowsInTable = bench.pg() ? 2000 : 500;
+    // Enough rows, in small groups, that the run is still writing when the
+    // bar first shows a rate (after a tenth of a second); SQLite commits
+    // each group to disk.
+    const long long rowsInTable = bench.pg() ? 10000 : 2000;
+    const int batch = bench.pg() ? 2 : 5;
     dropTable(sql, table);
     sql.exec("CREATE TABLE " + quoted(table) + " (id int primary key, t varchar(20))");
     created.push_back(table);
@@ -683,7 +685,7 @@ TEST_F(CliTest, AnInterruptedRunStopsAfterARowAndTheNextRunConvertsTheRest)
     // Ctrl-C once rows are being written (the bar shows a rate).
     const auto stopped
         = runCliOnTerminal({"--dsn", bench.dsn, "--table", table, "--report", dir.file("stop.json"), "--journal",
-                            dir.file("stop.journal.jsonl")},
+                            dir.file("stop.journal.jsonl"), "--batch", std::to_string(batch)},
                            100, [](const std::string& out) { return out.find("rows/s") != std::string::npos; });
     EXPECT_EQ(stopped.exitCode, 1) << stopped.out << stopped.err;
     EXPECT_EQ(firstLine(stopped.err), "Interrupted by the user.");
@@ -693,6 +695,7 @@ TEST_F(CliTest, AnInterruptedRunStopsAfterARowAndTheNextRunConvertsTheRest)
     const long long written = converted();
     EXPECT_GT(written, 0);
     EXPECT_LT(written, rowsInTable);
+    EXPECT_EQ(written % batch, 0) << "every row changes: the run stops between two groups";
     EXPECT_EQ(tableIn(rep, table).at("rowsChanged").get<long long>(),
               written); // the report tells what the database holds
 
