@@ -180,7 +180,6 @@ std::size_t UpdateStatement::arrayBytes(const std::vector<Field>& fields) const
 
 std::vector<SQLLEN> UpdateStatement::executeArray(const std::vector<const std::vector<Field>*>& rows)
 {
-    failedRow_.reset();
     const std::size_t count = rows.size();
     std::vector<ArrayColumn> columns(parameters_.size());
     for (std::size_t n = 0; n < parameters_.size(); ++n) {
@@ -206,32 +205,21 @@ std::vector<SQLLEN> UpdateStatement::executeArray(const std::vector<const std::v
         statement_.bindParameter(static_cast<SQLUSMALLINT>(n + 1), f.cType, sqlType, size, f.digits, c.values.data(),
                                  static_cast<SQLLEN>(c.width), c.indicators.data());
     }
-    std::vector<SQLUSMALLINT> statuses(count, SQL_PARAM_UNUSED);
-    SQLULEN processed = 0;
+    // The rows' statuses and the count of rows processed are not asked
+    // for: psqlODBC sends the sets together and cannot say which one a
+    // failure (a lock wait) belongs to; the whole array fails as one.
     statement_.setAttribute(SQL_ATTR_PARAM_BIND_TYPE, SQL_PARAM_BIND_BY_COLUMN);
-    statement_.setPointerAttribute(SQL_ATTR_PARAM_STATUS_PTR, statuses.data());
-    statement_.setPointerAttribute(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed);
     statement_.setAttribute(SQL_ATTR_PARAMSET_SIZE, count);
-    auto singleRowAgain = [this]() noexcept {
+    try {
+        std::vector<SQLLEN> counts = rowCounts(count);
+        statement_.setAttribute(SQL_ATTR_PARAMSET_SIZE, 1);
+        return counts;
+    } catch (...) {
         try {
             statement_.setAttribute(SQL_ATTR_PARAMSET_SIZE, 1);
-            statement_.setPointerAttribute(SQL_ATTR_PARAM_STATUS_PTR, nullptr);
-            statement_.setPointerAttribute(SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr);
         } catch (...) {
             // A lost connection: the statement is released with it.
         }
-    };
-    try {
-        std::vector<SQLLEN> counts = rowCounts(count);
-        singleRowAgain();
-        return counts;
-    } catch (...) {
-        const auto error = std::find(statuses.begin(), statuses.end(), SQL_PARAM_ERROR);
-        if (error != statuses.end())
-            failedRow_ = static_cast<std::size_t>(error - statuses.begin());
-        else if (processed > 0 && processed <= count)
-            failedRow_ = processed - 1;
-        singleRowAgain();
         throw;
     }
 }

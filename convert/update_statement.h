@@ -10,7 +10,6 @@
 #include "odbc/statement.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +61,6 @@ public:
     std::vector<SQLLEN> executeArray(const std::vector<const std::vector<Field>*>& rows);
     // The bytes executeArray binds for these rows (what a caller keeps small).
     std::size_t arrayBytes(const std::vector<Field>& fields) const;
-    // After a failed executeArray: the row the driver was at, when it said.
-    std::optional<std::size_t> failedRow() const noexcept { return failedRow_; }
 
 private:
     struct Parameter {
@@ -85,7 +82,6 @@ private:
     std::vector<SQLLEN> rowCounts(std::size_t rows);
 
     odbc::Statement statement_;
-    std::optional<std::size_t> failedRow_;
     std::string text_;
     std::vector<Parameter> parameters_; // one per question mark
 };

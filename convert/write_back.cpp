@@ -304,10 +304,11 @@ void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& ro
     } catch (const EODBC& e) {
         if (!isLockWait(e))
             throw;
-        const auto at = rows.size() == 1 ? std::optional<std::size_t>(0) : update.failedRow();
-        const std::string which = at && *at < rows.size()
-                                      ? "row " + keyText(rows[*at]->fields)
-                                      : "rows " + keyText(rows.front()->fields) + " to " + keyText(rows.back()->fields);
+        // Sent together, the rows share the answer: the driver cannot say
+        // which of them waited.
+        const std::string which = rows.size() == 1 ? "row " + keyText(rows.front()->fields)
+                                                   : "one of the rows " + keyText(rows.front()->fields) + " to "
+                                                         + keyText(rows.back()->fields) + " (sent together)";
         lockWait(e, which, "nothing of the rows written with it stays written");
     }
 }
