@@ -22,11 +22,17 @@ std::string narrow(const std::u16string& wide)
 } // namespace
 
 Converter::Converter() = default;
-Converter::~Converter() = default;
+
+Converter::~Converter()
+{
+    tbTable.writeThrough(nullptr); // its statements go before the writer
+}
 
 std::vector<std::string> Converter::fDataSourceChange(const std::string& dataSource, const std::string& userName,
                                                       const std::string& password)
 {
+    tbTable.writeThrough(nullptr);
+    writer_.reset();
     try {
         Database.disconnect();
         Database.Attributes.clear();
@@ -77,36 +83,62 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     tbTable.BeforeGroupSent = Options.beforeGroupSent;
     const bool grouped = !Options.dryRun && Options.batchRows > 1;
     if (!grouped) {
+        tbTable.writeThrough(nullptr);
         readTable(line, false);
         return;
     }
+    odbc::Connection& writes = groupWrites();
     // Turned off before the cursor opens: SQLite's driver silently ends an
     // open cursor when autocommit is turned off under it.
-    Database.connect();
-    Database.setAutocommit(false);
+    writes.setAutocommit(false);
     try {
         readTable(line, true);
     } catch (...) {
-        endGroupedWrites(false);
+        endGroupedWrites(writes, false);
         throw;
     }
-    endGroupedWrites(true);
+    endGroupedWrites(writes, true);
+}
+
+// The table's own connection when its cursor stays open across a commit
+// (psqlODBC, SQLite); else (SQL Server's drivers close it by default) a
+// second connection with the same settings, whose transactions leave the
+// reading cursor alone.
+odbc::Connection& Converter::groupWrites()
+{
+    Database.connect();
+    if (Database.cursorsSurviveCommit()) {
+        tbTable.writeThrough(nullptr);
+        return Database;
+    }
+    if (!writer_) {
+        writer_ = std::make_unique<datasource::Connection>();
+        writer_->DataSource = Database.DataSource;
+        writer_->UserName = Database.UserName;
+        writer_->Password = Database.Password;
+        writer_->Driver = Database.Driver;
+        writer_->Attributes = Database.Attributes;
+        writer_->LoginTimeoutSeconds = Database.LoginTimeoutSeconds;
+    }
+    writer_->connect();
+    tbTable.writeThrough(writer_.get());
+    return *writer_;
 }
 
 // Back to autocommit (what the window and the next statements expect); after
 // a failure, whatever the transaction holds is rolled back first.
-void Converter::endGroupedWrites(bool succeeded)
+void Converter::endGroupedWrites(odbc::Connection& writes, bool succeeded)
 {
     tbTable.close();
     group_.clear();
     groupRowNumbers_.clear();
     if (succeeded) {
-        Database.setAutocommit(true);
+        writes.setAutocommit(true);
         return;
     }
     try {
-        Database.rollback();
-        Database.setAutocommit(true);
+        writes.rollback();
+        writes.setAutocommit(true);
     } catch (const std::exception& e) {
         odbc::releaseError(e); // the failure that ended the table is the one reported
     }
@@ -254,7 +286,7 @@ void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std
             continue;
         tbTable.restoreRow(group_[i].fields);
         writeRow(textColumns);
-        Database.commit();
+        tbTable.commitWrites();
         group_[i] = tbTable.groupRow();
         written[i] = true;
     }

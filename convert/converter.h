@@ -91,7 +91,8 @@ public:
 
 private:
     void readTable(const std::string& line, bool grouped);
-    void endGroupedWrites(bool succeeded);
+    odbc::Connection& groupWrites();
+    void endGroupedWrites(odbc::Connection& writes, bool succeeded);
     void convertRow(const std::vector<std::size_t>& textColumns);
     void writeRow(const std::vector<std::size_t>& textColumns);
     void keepRow(long long w, long long v, const std::vector<std::size_t>& textColumns);
@@ -115,6 +116,9 @@ private:
     std::vector<long long> groupRowNumbers_;
     std::size_t groupBytes_ = 0;
     long long reported_ = 0;
+    // A second connection for grouped writes, made when a commit would
+    // close the table's cursor on the first.
+    std::unique_ptr<datasource::Connection> writer_;
 };
 
 } // namespace cc::convert

@@ -364,6 +364,16 @@ GroupRow TableDataset::groupRow()
 
 void TableDataset::writeGroup(std::vector<GroupRow>& group) { writeBack().writeGroup(group); }
 
+void TableDataset::commitWrites() { (writes_ ? *writes_ : static_cast<odbc::Connection&>(connection_)).commit(); }
+
+void TableDataset::writeThrough(odbc::Connection* writes)
+{
+    if (writes == writes_)
+        return;
+    writeBack_.reset(); // its statements belong to the other connection
+    writes_ = writes;
+}
+
 void TableDataset::restoreRow(const std::vector<Field>& row)
 {
     editing_ = false;

@@ -90,6 +90,11 @@ public:
     GroupRow groupRow();
     // Writes the rows together (see WriteBack::writeGroup).
     void writeGroup(std::vector<GroupRow>& group);
+    // The connection that writes (UPDATEs, reading a row again, commits)
+    // go through: another than the table's, or null for the table's own.
+    void writeThrough(odbc::Connection* writes);
+    // Commits the write connection's transaction (grouped writes).
+    void commitWrites();
     // Makes a row of a group the current row again, its change pending,
     // so that it can be written alone (the cursor stays where it is; the
     // next row read replaces it).
@@ -121,6 +126,7 @@ private:
     void fetchRow();
 
     datasource::Connection& connection_;
+    odbc::Connection* writes_ = nullptr;
     std::string sql_;
     std::unique_ptr<odbc::Statement> statement_;
     bool prepared_ = false;

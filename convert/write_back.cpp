@@ -76,6 +76,7 @@ bool isLockWait(const std::exception& error)
 
 WriteBack::WriteBack(TableDataset& dataset, int lockTimeoutSeconds)
     : dataset_(dataset),
+      connection_(dataset.writes_ ? *dataset.writes_ : dataset.connection_),
       lockTimeoutSeconds_(lockTimeoutSeconds)
 {
 }
@@ -84,7 +85,7 @@ WriteBack::~WriteBack() = default;
 
 std::vector<std::string> WriteBack::keyNames(const std::string& schema)
 {
-    auto st = std::make_unique<odbc::Statement>(dataset_.connection_);
+    auto st = std::make_unique<odbc::Statement>(dataset_.connection_); // the catalog, as the table reads
     st->makeReadOnlyForwardOnly();
     auto text = [&st](SQLUSMALLINT column) { return odbc::readWhole(*st, column, SQL_C_CHAR).value_or(std::string()); };
 
@@ -134,7 +135,7 @@ void WriteBack::locate()
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
     if (keys_.empty())
         throw EODBCExpress("Unable to determine primary columns:  set PrimaryCols property.");
-    dbmsName_ = dataset_.connection_.infoText(SQL_DBMS_NAME).value_or(std::string());
+    dbmsName_ = connection_.infoText(SQL_DBMS_NAME).value_or(std::string());
     // Only text is ever changed; a column reported read-only keeps its value.
     updatable_.assign(fields.size(), false);
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -170,7 +171,7 @@ void WriteBack::noDataFound(const std::string& why) const
 {
     std::vector<TErrorRec> records{{"", 0, kNoDataFound},
                                    {"", 0, "Table \"" + table_ + "\", row " + keyText() + ": " + why + "."}};
-    throw EODBC(HandleKind::Statement, dataset_.connection_.ref(), SQL_NO_DATA, std::move(records));
+    throw EODBC(HandleKind::Statement, connection_.ref(), SQL_NO_DATA, std::move(records));
 }
 
 void WriteBack::rowFailed(const std::string& what) const
@@ -182,8 +183,8 @@ UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns)
 {
     auto& update = updates_[columns];
     if (!update || !update->allocated())
-        update = std::make_unique<UpdateStatement>(dataset_.connection_, table_, dataset_.fields_, columns, keys_,
-                                                   dbmsName_, lockTimeoutSeconds_);
+        update = std::make_unique<UpdateStatement>(connection_, table_, dataset_.fields_, columns, keys_, dbmsName_,
+                                                   lockTimeoutSeconds_);
     return *update;
 }
 
@@ -195,7 +196,7 @@ void WriteBack::lockWait(const EODBC& e, const std::string& rows, const std::str
          "Table \"" + table_ + "\", " + rows + ": another session holds the row locked; gave up after "
              + std::to_string(lockTimeoutSeconds_) + " s, " + written + ". The driver said: " + e.message()}};
     records.insert(records.end(), e.records().begin(), e.records().end());
-    throw EODBC(e.kind(), dataset_.connection_.ref(), e.returnCode(), std::move(records));
+    throw EODBC(e.kind(), connection_.ref(), e.returnCode(), std::move(records));
 }
 
 WriteResult WriteBack::write()
@@ -210,7 +211,7 @@ WriteResult WriteBack::write()
         dataset_.BeforeGroupSent();
     SQLLEN rows = 0;
     try {
-        rows = update.execute(dataset_.fields_, dataset_.connection_.needLongDataLength());
+        rows = update.execute(dataset_.fields_, connection_.needLongDataLength());
     } catch (const EODBC& e) {
         if (!isLockWait(e))
             throw;
@@ -235,10 +236,10 @@ void WriteBack::writeGroup(std::vector<GroupRow>& group)
         dataset_.BeforeGroupSent();
     try {
         sendGroup(group);
-        dataset_.connection_.commit();
+        connection_.commit();
     } catch (...) {
         try {
-            dataset_.connection_.rollback();
+            connection_.rollback();
         } catch (const std::exception& e) {
             odbc::releaseError(e); // the first failure is the one to report
         }
@@ -255,7 +256,7 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
 {
     // Values bound at once for one execute: the rest go in the next one.
     constexpr std::size_t kArrayBytes = 4u << 20;
-    const bool together = dataset_.connection_.rowCountPerParameterSet() && !dataset_.connection_.needLongDataLength();
+    const bool together = connection_.rowCountPerParameterSet() && !connection_.needLongDataLength();
     std::map<std::vector<std::size_t>, std::vector<GroupRow*>> byColumns;
     for (GroupRow& row : group) {
         if (row.columns.empty())
@@ -292,7 +293,7 @@ void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& ro
 {
     try {
         if (rows.size() == 1) {
-            rows.front()->rows = update.execute(rows.front()->fields, dataset_.connection_.needLongDataLength());
+            rows.front()->rows = update.execute(rows.front()->fields, connection_.needLongDataLength());
             return;
         }
         std::vector<const std::vector<Field>*> values;
@@ -337,7 +338,7 @@ void WriteBack::undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows)
     SQLLEN undone = 0;
     std::string failure;
     try {
-        undone = update.execute(fields, dataset_.connection_.needLongDataLength());
+        undone = update.execute(fields, connection_.needLongDataLength());
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -366,7 +367,7 @@ void WriteBack::reread()
         std::string text = "SELECT * FROM " + text::delimited(table_) + " WHERE ";
         for (std::size_t n = 0; n < keys_.size(); ++n)
             text += (n ? " AND " : "") + text::delimited(fields[keys_[n]].name) + " = ?";
-        reread_ = std::make_unique<odbc::Statement>(dataset_.connection_);
+        reread_ = std::make_unique<odbc::Statement>(connection_);
         reread_->makeReadOnlyForwardOnly();
         reread_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds_, 0)));
         reread_->prepare(text);

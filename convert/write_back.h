@@ -44,8 +44,8 @@ public:
     // written: the row locked by another session beyond the timeout, a key
     // that is not unique (more than one row changed), a driver's refusal.
     WriteResult write();
-    // Writes changed rows together in one transaction of the connection
-    // (autocommit off) and commits it. A row whose UPDATE found no row is
+    // Writes changed rows together in one transaction of the write
+    // connection (autocommit off) and commits it. A row whose UPDATE found no row is
     // left with rows == 0 for the caller. Anything else that is not one row
     // changed per UPDATE (a failure, a lock, a key that names several rows)
     // rolls the whole group back and raises: nothing of it is written.
@@ -79,6 +79,7 @@ private:
     void undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows);
 
     TableDataset& dataset_;
+    odbc::Connection& connection_; // the writes'
     int lockTimeoutSeconds_;
     bool located_ = false;
     std::string table_;

@@ -105,6 +105,7 @@ void Connection::open(std::string connectionString, SQLULEN loginTimeoutSeconds)
     getDataAnyColumn_.reset();
     forwardOnlyBookmarks_.reset();
     rowCountPerParameterSet_.reset();
+    cursorsSurviveCommit_.reset();
     readCommitted();
 }
 
@@ -176,6 +177,17 @@ bool Connection::rowCountPerParameterSet()
     if (!rowCountPerParameterSet_)
         rowCountPerParameterSet_ = infoMask(SQL_PARAM_ARRAY_ROW_COUNTS).value_or(0) == SQL_PARC_BATCH;
     return *rowCountPerParameterSet_;
+}
+
+bool Connection::cursorsSurviveCommit()
+{
+    if (!cursorsSurviveCommit_) {
+        SQLUSMALLINT behavior = SQL_CB_CLOSE;
+        cursorsSurviveCommit_
+            = succeeded(api().GetInfo(handle(), SQL_CURSOR_COMMIT_BEHAVIOR, &behavior, sizeof behavior, nullptr))
+              && behavior == SQL_CB_PRESERVE;
+    }
+    return *cursorsSurviveCommit_;
 }
 
 void Connection::setAutocommit(bool on)

@@ -58,6 +58,9 @@ public:
     // The driver gives the row count of each set of a parameter array
     // (SQL_PARC_BATCH), read one by one with SQLMoreResults.
     bool rowCountPerParameterSet();
+    // An open cursor stays open when its connection commits
+    // (SQL_CURSOR_COMMIT_BEHAVIOR is SQL_CB_PRESERVE).
+    bool cursorsSurviveCommit();
 
     // Transactions. Autocommit is the ODBC default; a connection that
     // turns it off commits or rolls back what it wrote itself.
@@ -78,7 +81,8 @@ private:
     std::shared_ptr<Connection*> self_;
     SQLHDBC handle_ = SQL_NULL_HANDLE;
     bool connected_ = false;
-    std::optional<bool> needLongDataLength_, getDataAnyColumn_, forwardOnlyBookmarks_, rowCountPerParameterSet_;
+    std::optional<bool> needLongDataLength_, getDataAnyColumn_, forwardOnlyBookmarks_, rowCountPerParameterSet_,
+        cursorsSurviveCommit_;
     std::vector<Statement*> statements_;
 };
 

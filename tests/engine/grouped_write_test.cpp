@@ -4,7 +4,9 @@
 // rolled back whole, with the rows reported written exactly those in the
 // database.
 
+#include "odbc/api.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/connection_spy.h"
 
 #include <algorithm>
 
@@ -197,6 +199,32 @@ TEST_F(GroupedWriteTest, ALockedRowRollsItsGroupBackAndIsNamed)
         << message;
     EXPECT_EQ(convertedRows("held"), 5);
     EXPECT_EQ(rows.changed, (std::vector<long long>{1, 2, 3, 4, 5}));
+}
+
+// SQL Server's drivers close a cursor when its connection commits. Told so
+// by the driver, the run sends its groups through a second connection and
+// reads the table to its end on the first.
+struct ClosesCursorsAtCommit : ConnectionSpy {
+    SQLRETURN GetInfo(SQLHDBC dbc, SQLUSMALLINT info, SQLPOINTER value, SQLSMALLINT max, SQLSMALLINT* length) override
+    {
+        if (info != SQL_CURSOR_COMMIT_BEHAVIOR)
+            return ConnectionSpy::GetInfo(dbc, info, value, max, length);
+        *static_cast<SQLUSMALLINT*>(value) = SQL_CB_CLOSE;
+        return SQL_SUCCESS;
+    }
+};
+
+TEST_F(GroupedWriteTest, ADriverThatClosesCursorsAtCommitGetsASecondConnectionForTheWrites)
+{
+    numbered("closing", 45);
+    ClosesCursorsAtCommit spy;
+    odbc::ScopedApi seam(spy);
+    // SQLite: the writer cannot commit beside a streaming cursor's lock.
+    EXPECT_EQ(runGrouped("closing", 10, bench.pg() ? bench.dsn : bench.bufferedDsn), "");
+    EXPECT_EQ(spy.connects, 2);
+    EXPECT_EQ(convertedRows("closing"), 39);
+    EXPECT_EQ(rows.changed.size(), 39u);
+    EXPECT_EQ(rows.done.size(), 45u);
 }
 
 } // namespace
