@@ -30,6 +30,7 @@ TEST(CliCommand, HelpListsEveryOptionAndTheExitCodes)
                                "--exclude TABLE.COLUMN",
                                "--include TABLE.COLUMN",
                                "--lock-timeout SECONDS",
+                               "--batch ROWS",
                                "--from",
                                "--to",
                                "--dry-run",

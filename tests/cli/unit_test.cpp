@@ -167,6 +167,15 @@ TEST(ParseOptions, LockTimeoutIsAWholeNumberOfSecondsFromZeroOn)
         EXPECT_THROW(parseOptions({"--dsn", "D", "--lock-timeout", bad}), UsageError) << bad;
 }
 
+TEST(ParseOptions, BatchIsAWholeNumberOfRowsFromOne)
+{
+    EXPECT_EQ(parseOptions({"--dsn", "D"}).batchRows, kDefaultBatchRows);
+    EXPECT_EQ(parseOptions({"--dsn", "D", "--batch", "1"}).batchRows, 1);
+    EXPECT_EQ(parseOptions({"--dsn", "D", "--batch=2000"}).batchRows, 2000);
+    for (const char* bad : {"0", "-1", "1.5", "", "+3", "x", "100001", "99999999999999999999"})
+        EXPECT_THROW(parseOptions({"--dsn", "D", "--batch", bad}), UsageError) << bad;
+}
+
 TEST(ParseOptions, ValuesAreTakenWholeAndOneAtATime)
 {
     // Brackets, commas, a leading dash and "/" stay part of the value.
