@@ -285,7 +285,9 @@ void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std
         if (written[i])
             continue;
         tbTable.restoreRow(group_[i].fields);
-        writeRow(textColumns);
+        // Not told as a retry: an observer takes a retry to belong to the
+        // row read last, and rows read after this one wait for their report.
+        writeRow(textColumns, false);
         tbTable.commitWrites();
         group_[i] = tbTable.groupRow();
         written[i] = true;
@@ -303,7 +305,7 @@ void Converter::convertRow(const std::vector<std::size_t>& textColumns)
 // Posts the row. When the application changed the row since it was read,
 // the row is read again, converted anew and written with the new values as
 // its guard; a row that keeps changing stops the run.
-void Converter::writeRow(const std::vector<std::size_t>& textColumns)
+void Converter::writeRow(const std::vector<std::size_t>& textColumns, bool tellRetries)
 {
     for (int attempt = 1; tbTable.post() == WriteResult::Missed; ++attempt) {
         if (attempt == kWriteAttempts)
@@ -313,7 +315,7 @@ void Converter::writeRow(const std::vector<std::size_t>& textColumns)
                                + " attempts: another session kept changing it, or the key does not locate the row "
                                  "that was read (the row cannot be located). Nothing was written to it.");
         tbTable.reread();
-        if (observer_)
+        if (observer_ && tellRetries)
             observer_->rowRetried();
         convertRow(textColumns);
         if (!tbTable.editing())

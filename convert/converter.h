@@ -94,7 +94,7 @@ private:
     odbc::Connection& groupWrites();
     void endGroupedWrites(odbc::Connection& writes, bool succeeded);
     void convertRow(const std::vector<std::size_t>& textColumns);
-    void writeRow(const std::vector<std::size_t>& textColumns);
+    void writeRow(const std::vector<std::size_t>& textColumns, bool tellRetries = true);
     void keepRow(long long w, long long v, const std::vector<std::size_t>& textColumns);
     void flushGroup(long long last, long long v, const std::vector<std::size_t>& textColumns);
     void writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<bool>& written);

@@ -24,11 +24,15 @@ public:
     // The texts are views valid only during the call.
     virtual void valueChanged(const std::string& /*column*/, std::string_view /*before*/, std::string_view /*after*/) {}
     // After row w of a table whose row count is v: whether the row changed
-    // (and so was written, or in a dry run would have been).
+    // (and so was written, or in a dry run would have been). With grouped
+    // writes rows are told once their group is committed, in order; an
+    // exception from here (a stop) then takes effect after the group's
+    // last row is told.
     virtual void rowDone(long long /*w*/, long long /*v*/, bool /*changed*/) {}
-    // The current row was changed by another session after it was read: it
-    // is read again and converted anew (its values are reported once, when
-    // its change is settled).
+    // The row read last was changed by another session after it was read:
+    // it is read again and converted anew (its values are reported once,
+    // when its change is settled). Not told for a row of a group, which is
+    // read again when its group is sent.
     virtual void rowRetried() {}
 };
 
