@@ -197,11 +197,23 @@ void Converter::reportRow(long long w, long long v, bool changed)
 // unchanged one is reported at once unless changed rows before it wait.
 void Converter::keepRow(long long w, long long v, const std::vector<std::size_t>& textColumns)
 {
+    std::size_t bytes = 0;
+    if (tbTable.editing())
+        for (const Field& f : tbTable.fields())
+            bytes += f.value.size() + f.newValue.size();
+    if (bytes >= kAloneBytes) {
+        flushGroup(w - 1, v, textColumns);
+        writeRow(textColumns);
+        tbTable.commitWrites();
+        reportChanges(tbTable.fields(), changedFields_);
+        reported_ = w;
+        reportRow(w, v, rowChanged_);
+        return;
+    }
     if (tbTable.editing()) {
-        GroupRow& row = group_.emplace_back(tbTable.groupRow());
+        group_.push_back(tbTable.groupRow());
         groupRowNumbers_.push_back(w);
-        for (const Field& f : row.fields)
-            groupBytes_ += f.value.size() + f.newValue.size();
+        groupBytes_ += bytes;
     } else if (group_.empty()) {
         reported_ = w;
         reportRow(w, v, false);

@@ -83,6 +83,9 @@ public:
     // A group is sent early once its values hold this many bytes, or once
     // this many rows were read since the last report (the progress moves).
     static constexpr std::size_t kGroupBytes = 16u << 20;
+    // A changed row holding more is written alone at once (after the rows
+    // kept before it), so that its long values are never copied for a group.
+    static constexpr std::size_t kAloneBytes = 1u << 20;
     static constexpr long long kRowsBetweenReports = 10000;
 
     // The columns of a table as its statement describes them, without

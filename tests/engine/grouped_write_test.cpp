@@ -201,6 +201,28 @@ TEST_F(GroupedWriteTest, ALockedRowRollsItsGroupBackAndIsNamed)
     EXPECT_EQ(rows.changed, (std::vector<long long>{1, 2, 3, 4, 5}));
 }
 
+// A row with a long value is written alone, between the rows kept before
+// it and those after it, without a copy for a group.
+TEST_F(GroupedWriteTest, ARowWithALongValueIsWrittenAloneInItsPlace)
+{
+    table("long_alone", "id int primary key, txt text");
+    // Row 5: 1.6 MB, 200,000 times "Ko~evje ", in table order.
+    for (int id = 1; id <= 9; ++id)
+        sql.exec(id != 5 ? "INSERT INTO long_alone VALUES (" + std::to_string(id) + ", '[" + std::to_string(id) + "')"
+                 : bench.pg() ? "INSERT INTO long_alone SELECT 5, repeat('Ko~evje ', 200000)"
+                              : "INSERT INTO long_alone SELECT 5, replace(hex(zeroblob(200000)), '00', 'Ko~evje ')");
+    std::vector<long long> toldBySend;
+    int told = 0;
+    converter.Options.beforeWrite = [&](const convert::RowChange&) { ++told; };
+    converter.Options.beforeGroupSent = [&] { toldBySend.push_back(told); };
+    EXPECT_EQ(runGrouped("long_alone", 3), "");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM long_alone WHERE txt LIKE '%~%' OR txt LIKE '[%'"), "0");
+    EXPECT_EQ(text("SELECT length(txt) FROM long_alone WHERE id = 5"), "1600000");
+    EXPECT_EQ(toldBySend, (std::vector<long long>{3, 4, 5, 8, 9})) << "rows 1-3, 4 (flushed early), 5 alone, 6-8, 9";
+    EXPECT_EQ(rows.done, (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(rows.changed.size(), 9u);
+}
+
 // SQL Server's drivers close a cursor when its connection commits. Told so
 // by the driver, the run sends its groups through a second connection and
 // reads the table to its end on the first.
