@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -70,14 +72,31 @@ long long rowsToChange(const std::vector<Row>& rows)
     return n;
 }
 
-// A line of the ODBC trace that tells of a write reaching the database:
-// an UPDATE's SQLExecute (once the rows are read, the run executes nothing
-// else), or a commit when rows are written in groups.
-bool tellsOfAWrite(std::string_view line)
-{
-    return (line.starts_with("SQLExecute(") || line.starts_with("SQLEndTran("))
-           && line.find(" = SQL_SUCCESS") != std::string_view::npos;
-}
+// Follows the run's ODBC trace, line by line, for the moment a write has
+// reached the database: a row's UPDATE answered (SQLExecute, or the last
+// SQLParamData of one that sends a long value in pieces) while each row is
+// committed on its own, or a commit (SQLEndTran) once the run has turned
+// autocommit off (SQL_ATTR_AUTOCOMMIT, 102, set to 0) to write rows in groups.
+// After the rows are read, the run executes nothing but its UPDATEs.
+class WriteWatch {
+public:
+    void see(std::string_view line)
+    {
+        if (line.starts_with("SQLSetConnectAttr(") && line.find(", 102, 0)") != std::string_view::npos)
+            groups_ = true;
+        if (line.find(" = SQL_SUCCESS") == std::string_view::npos)
+            return;
+        if (line.starts_with("SQLEndTran(")
+            || (!groups_ && (line.starts_with("SQLExecute(") || line.starts_with("SQLParamData("))))
+            wrote_ = true;
+    }
+    bool wrote() const { return wrote_; }
+    void forget() { wrote_ = false; }
+
+private:
+    bool groups_ = false;
+    bool wrote_ = false;
+};
 
 // What a journal says about a table, checked against the table before and
 // after the run.
@@ -128,12 +147,15 @@ protected:
 
     void TearDown() override { dropTable(sql, table); }
 
-    // Names and short notes in YUSCII in every 40th row (between them all
-    // ten source characters), a city in every 200th, a note over 32 KB in
-    // one row in a thousand, and beside it one without: 620 rows to change.
-    // (Each written row waits for the journal's flush, a few milliseconds on
-    // a busy disk: that bounds the test's time.) NULLs, empty notes, numbers,
-    // and bytes that hold the source characters too and must never change.
+    // Every 40th row holds YUSCII, and no other: four in five in their
+    // name and note (between them all ten source characters), the fifth in
+    // its city alone; one in 25 of them has a note over 32 KB, and a row
+    // beside it one without. 500 rows to change, and between two of them
+    // 39 rows to read, more than the trace pipe lets the run go ahead of the
+    // test (see runAndKill). Each written row waits for the journal's flush,
+    // a few milliseconds on a busy disk: that bounds the test's time. NULLs,
+    // empty notes, numbers, and bytes that hold the source characters too
+    // and must never change.
     std::string rowsSql() const
     {
         const bool pg = bench.pg();
@@ -141,16 +163,18 @@ protected:
             return pg ? "repeat(" + text + ", " + std::to_string(times) + ")"
                       : "replace(hex(zeroblob(" + std::to_string(times) + ")), '00', " + text + ")";
         };
-        const std::string name = "CASE WHEN i % 40 = 0 THEN CASE (i / 40) % 4 WHEN 0 THEN 'Kova~ d.o.o.' "
-                                 "WHEN 1 THEN 'Mesarija ^ampa' WHEN 2 THEN '@ELEZNINA [kofja Loka' "
-                                 "ELSE '\\uro Kne`evi} {|]' END ELSE 'Novak d.o.o.' END || ' ' || i";
-        const std::string city = "CASE WHEN i % 200 = 7 THEN 'Ko~evje' WHEN i % 20 = 8 THEN NULL ELSE 'Ljubljana' END";
+        const std::string name = "CASE WHEN i % 40 <> 0 THEN 'Novak d.o.o.' ELSE CASE (i / 40) % 5 "
+                                 "WHEN 0 THEN 'Kova~ d.o.o.' WHEN 1 THEN 'Mesarija ^ampa' "
+                                 "WHEN 2 THEN '@ELEZNINA [kofja Loka' WHEN 3 THEN '\\uro Kne`evi} {|]' "
+                                 "ELSE 'Novak d.o.o.' END END || ' ' || i";
+        const std::string city
+            = "CASE WHEN i % 200 = 160 THEN 'Ko~evje' WHEN i % 20 = 8 THEN NULL ELSE 'Ljubljana' END";
         const std::string note
-            = "CASE WHEN i % 1000 = 500 THEN "
+            = "CASE WHEN i % 1000 = 520 THEN "
               + repeated("'Dostava ~evljev in mle~nih izdelkov v Ko~evje, pla~ilo po povzetju. '", 600)
-              + " WHEN i % 1000 = 501 THEN " + repeated("'Dostava blaga v skladisce, placilo v 30 dneh. '", 800)
+              + " WHEN i % 1000 = 521 THEN " + repeated("'Dostava blaga v skladisce, placilo v 30 dneh. '", 800)
               + " WHEN i % 11 = 0 THEN NULL WHEN i % 13 = 0 THEN ''"
-                " WHEN i % 40 = 0 THEN 'Pla~ilo v 30 dneh, ra~un ' || i ELSE 'Placilo ' || i END";
+                " WHEN i % 40 = 0 AND i % 200 <> 160 THEN 'Pla~ilo v 30 dneh, ra~un ' || i ELSE 'Placilo ' || i END";
         const std::string amount = "CASE WHEN i % 17 = 0 THEN NULL ELSE ((i * 7919) % 1000000) / 100.0 END";
         const std::string data = std::string("CASE WHEN i % 4 = 0 THEN NULL ELSE ")
                                  + (pg ? "decode('5e405b5d5c7e607b7d7c00ff', 'hex')" : "X'5E405B5D5C7E607B7D7C00FF'")
@@ -178,31 +202,39 @@ protected:
 
     // Starts a run and kills it once its journal holds at least `records`
     // row records (a group may take it past that): at once, or at the next
-    // write that the run's ODBC trace tells of. The trace is read all along,
-    // so that only a write after that point counts, and watched without a
-    // pause at the end, to kill the run before it moves on.
+    // write that its ODBC trace tells of. The trace goes into a pipe that
+    // holds one page: the run cannot write more than that ahead of the test,
+    // which reads it in small pieces once the records are there, so the kill
+    // lands before the run has read the next 39 rows (several pages of
+    // trace), let alone recorded the next row.
     CliResult runAndKill(const std::string& journal, std::size_t records, KillAt at)
     {
-        const std::string trace = dir.file("odbc.trace");
+        const std::string tracePath = dir.file("odbc.trace");
+        std::optional<GrowingFile> trace;
         EnvChanges env{{"PGAPPNAME", applicationName}};
-        if (at == KillAt::AWrite)
-            env.push_back({"CODECONVERT_ODBC_TRACE", trace});
+        if (at == KillAt::AWrite) {
+            trace.emplace(tracePath, 4096);
+            env.push_back({"CODECONVERT_ODBC_TRACE", tracePath});
+        }
         StartedCli cli(runArguments(journal), env, dir.path());
-        GrowingFile journalFile(journal), traceFile(trace);
-        bool wrote = false;
-        const auto watchTrace = [&] { traceFile.read([&](std::string_view line) { wrote |= tellsOfAWrite(line); }); };
+        GrowingFile journalFile(journal);
+        WriteWatch watch;
+        const auto follow = [&](std::size_t most) {
+            if (trace)
+                trace->read([&](std::string_view line) { watch.see(line); }, most);
+        };
         const auto deadline = std::chrono::steady_clock::now() + 120s;
         const auto going = [&] { return cli.running() && std::chrono::steady_clock::now() < deadline; };
         while (journalFile.read() < 1 + records && going()) {
-            watchTrace();
-            std::this_thread::sleep_for(200us);
+            follow(SIZE_MAX);
+            std::this_thread::sleep_for(100us);
         }
-        if (at == KillAt::AWrite) {
-            watchTrace();
-            wrote = false;
-            while (!wrote && going()) {
-                watchTrace();
-                std::this_thread::yield();
+        if (trace) {
+            follow(SIZE_MAX);
+            watch.forget();
+            while (!watch.wrote() && going()) {
+                follow(256);
+                std::this_thread::sleep_for(20us);
             }
         }
         cli.kill();
