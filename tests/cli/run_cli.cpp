@@ -44,13 +44,19 @@ namespace {
     _exit(127);
 }
 
-int exitCodeOf(pid_t pid)
+int waitFor(pid_t pid)
 {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             fail("waitpid");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
+}
+
+void setEnd(CliResult& r, int status)
+{
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 int temporaryFile(std::string& path)
@@ -65,11 +71,10 @@ int temporaryFile(std::string& path)
 
 } // namespace
 
-CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workingFolder)
+StartedCli::StartedCli(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workingFolder)
 {
-    std::string outPath, errPath;
-    const int out = temporaryFile(outPath);
-    const int err = temporaryFile(errPath);
+    const int out = temporaryFile(outPath_);
+    const int err = temporaryFile(errPath_);
     const pid_t pid = fork();
     if (pid < 0)
         fail("fork");
@@ -82,13 +87,53 @@ CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env, co
     }
     close(out);
     close(err);
+    pid_ = pid;
+}
+
+StartedCli::~StartedCli()
+{
+    if (!ended_) {
+        ::kill(pid_, SIGKILL);
+        waitFor(pid_);
+    }
+    std::remove(outPath_.c_str());
+    std::remove(errPath_.c_str());
+}
+
+bool StartedCli::running()
+{
+    if (ended_)
+        return false;
+    pid_t done = 0;
+    while ((done = waitpid(pid_, &status_, WNOHANG)) < 0)
+        if (errno != EINTR)
+            fail("waitpid");
+    ended_ = done == pid_;
+    return !ended_;
+}
+
+void StartedCli::kill()
+{
+    if (!ended_)
+        ::kill(pid_, SIGKILL);
+}
+
+CliResult StartedCli::wait()
+{
+    if (!ended_) {
+        status_ = waitFor(pid_);
+        ended_ = true;
+    }
     CliResult r;
-    r.exitCode = exitCodeOf(pid);
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
+    setEnd(r, status_);
+    r.out = readFile(outPath_);
+    r.err = readFile(errPath_);
     return r;
+}
+
+CliResult runCli(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workingFolder)
+{
+    return StartedCli(args, env, workingFolder).wait();
 }
 
 CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short columns,
@@ -133,7 +178,7 @@ CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short 
         break; // EIO once the child has closed the terminal
     }
     close(master);
-    r.exitCode = exitCodeOf(pid);
+    setEnd(r, waitFor(pid));
     r.err = readFile(errPath);
     std::remove(errPath.c_str());
     return r;
