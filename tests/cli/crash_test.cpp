@@ -197,7 +197,8 @@ protected:
 
     std::vector<std::string> runArguments(const std::string& journal) const
     {
-        return {"--dsn", dsn, "--table", table, "--journal", journal};
+        // Small groups: many commits, so that kills land between them.
+        return {"--dsn", dsn, "--table", table, "--journal", journal, "--batch", "25"};
     }
 
     // Starts a run and kills it once its journal holds at least `records`
