@@ -1,10 +1,15 @@
 #include "bench/engine_run.h"
 
 #include "bench/child.h"
+#include "bench/ini_file.h"
+#include "bench/relay.h"
+#include "bench/shared_counter.h"
 #include "bench/steps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace cc::bench {
@@ -15,6 +20,13 @@ std::string seconds(double s)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f s", s);
+    return text;
+}
+
+std::string milliseconds(double ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g ms", ms);
     return text;
 }
 
@@ -31,6 +43,9 @@ MethodRun methodRun(const StepReport& r)
     run.cpuSeconds = r.count("cpu_seconds") ? std::stod(r.at("cpu_seconds")) : 0;
     run.rowsRead = integer(r, "rows_read");
     run.rowsChanged = integer(r, "rows_changed");
+    run.roundTrips = integer(r, "round_trips");
+    run.groups = integer(r, "groups");
+    run.journalSyncs = integer(r, "journal_syncs");
     run.peakKb = static_cast<long>(integer(r, "peak_kb"));
     return run;
 }
@@ -50,30 +65,63 @@ private:
     const Engine& engine_;
 };
 
+// The relay of one round trip time, and what a step is told to use it.
+struct Relayed {
+    SharedCounter roundTrips;
+    std::unique_ptr<Relay> relay;
+    std::vector<std::string> stepArguments;
+};
+
+std::unique_ptr<Relayed> relayFor(const Options& o, const Engine& engine, double rttMs)
+{
+    const std::string file = dataSourceFile(engine, o.testbench);
+    const std::string host = iniValue(file, engine.dsn, "Servername");
+    const std::string port = iniValue(file, engine.dsn, "Port");
+    if (host.empty() || port.empty())
+        throw std::runtime_error("the relay needs the server's Servername and Port from [" + engine.dsn + "] in "
+                                 + file);
+    auto r = std::make_unique<Relayed>();
+    const auto oneWay = std::chrono::microseconds(std::llround(rttMs * 1000 / 2));
+    r->relay = std::make_unique<Relay>(host, std::stoi(port), oneWay, r->roundTrips);
+    r->stepArguments
+        = {"--relay-port", std::to_string(r->relay->port()), "--round-trips-fd", std::to_string(r->roundTrips.fd())};
+    return r;
+}
+
 } // namespace
 
-double EngineFigures::best(const std::vector<MethodRun>& runs)
+const MethodRun& ConditionFigures::fastest(const std::string& method) const
 {
-    double b = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        b = i == 0 ? runs[i].seconds : std::min(b, runs[i].seconds);
-    return b;
+    const auto& list = runs.at(method);
+    return *std::min_element(list.begin(), list.end(),
+                             [](const MethodRun& a, const MethodRun& b) { return a.seconds < b.seconds; });
 }
 
-double EngineFigures::bestCpu(const std::vector<MethodRun>& runs)
+double ConditionFigures::leastCpu(const std::string& method) const
 {
-    double b = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        b = i == 0 ? runs[i].cpuSeconds : std::min(b, runs[i].cpuSeconds);
-    return b;
+    const auto& list = runs.at(method);
+    return std::min_element(list.begin(), list.end(),
+                            [](const MethodRun& a, const MethodRun& b) { return a.cpuSeconds < b.cpuSeconds; })
+        ->cpuSeconds;
 }
 
-long EngineFigures::peak(const std::vector<MethodRun>& runs)
+std::optional<double> ConditionFigures::ratio(const std::string& name) const
 {
-    long p = 0;
-    for (const auto& r : runs)
-        p = std::max(p, r.peakKb);
-    return p;
+    const auto slash = name.find('/');
+    const std::string a = name.substr(0, slash), b = name.substr(slash + 1);
+    if (!ran(a) || !ran(b))
+        return std::nullopt;
+    return fastest(a).seconds / fastest(b).seconds;
+}
+
+long EngineFigures::peakAtN(const std::string& method) const
+{
+    long peak = 0;
+    for (const auto& c : conditions)
+        if (c.ran(method))
+            for (const auto& r : c.runs.at(method))
+                peak = std::max(peak, r.peakKb);
+    return peak;
 }
 
 EngineFigures benchmarkEngine(const Options& o, const Engine& engine, std::ostream& log)
@@ -92,63 +140,126 @@ EngineFigures benchmarkEngine(const Options& o, const Engine& engine, std::ostre
     log << "  driver " << f.driver << ", server " << f.dbms << "\n";
     log << "  workload: " << rows << " rows made in " << seconds(std::stod(made["seconds"])) << "\n" << std::flush;
 
-    // Each run gets a fresh copy of the workload. The order turns round
-    // every round so that no method always runs right after another.
-    struct Method {
-        const char* step;
-        const std::string* table;
-        std::vector<MethodRun>* runs;
-    };
-    std::vector<Method> order = {{"product", &kProductTable, &f.product},
-                                 {"baseline", &kBaselineTable, &f.baseline},
-                                 {"set-based", &kSetBasedTable, &f.setBased}};
-    for (int round = 1; round <= o.rounds; ++round) {
-        log << "  round " << round << ":";
-        for (const Method& m : order) {
-            steps.run("copy", {"--from", kSourceTable, "--table", *m.table});
-            m.runs->push_back(methodRun(steps.run(m.step, {"--table", *m.table})));
-            log << " " << m.step << " " << seconds(m.runs->back().seconds) << " (client CPU "
-                << seconds(m.runs->back().cpuSeconds) << ");" << std::flush;
-        }
-        log << "\n";
-        std::reverse(order.begin(), order.end());
-    }
-
-    // The last copies of the three methods against each other and the source.
-    try {
-        const StepReport c = steps.run("compare");
-        f.identical = true;
-        f.yusciiRows = integer(c, "yuscii_rows");
-        log << "  contents: identical, " << integer(c, "rows") << " rows (" << f.yusciiRows
-            << " with YUSCII); checked in " << seconds(std::stod(c.at("seconds"))) << "\n";
-    } catch (const std::exception& e) {
-        f.problems.push_back(std::string("contents not shown identical: ") + e.what());
-        log << "  contents: DIFFERENT (see above)\n";
-    }
-    auto expect = [&](const char* what, long long got, long long want) {
+    auto expect = [&](const std::string& what, long long got, long long want) {
         if (got != want)
-            f.problems.push_back(std::string(what) + ": " + std::to_string(got) + ", expected " + std::to_string(want));
+            f.problems.push_back(what + ": " + std::to_string(got) + ", expected " + std::to_string(want));
     };
-    for (const auto& r : f.product) {
-        expect("rows the product read", r.rowsRead, f.rows);
-        if (f.identical)
-            expect("rows the product wrote", r.rowsChanged, f.yusciiRows);
-    }
-    for (const auto& r : f.baseline) {
-        expect("rows the baseline read", r.rowsRead, f.rows);
-        if (f.identical)
-            expect("rows the baseline wrote", r.rowsChanged, f.yusciiRows);
-    }
-    for (const auto& r : f.setBased)
-        expect("rows the UPDATE changed", r.rowsChanged, f.rows);
 
-    // Memory: the product over ten times the rows, in a process of its own.
+    // PostgreSQL at each round trip time; SQLite, which has no network, with
+    // and without its disk sync. With the sync every row-at-a-time commit
+    // waits for the disk (some 12 ms here): the window and the baseline
+    // would take minutes and time the disk alike, so they run without it.
+    std::vector<Condition> conditions;
+    std::vector<std::string> all, grouped;
+    for (const auto& m : methodTables()) {
+        all.push_back(m.method);
+        if (m.method != "window" && m.method != "baseline")
+            grouped.push_back(m.method);
+    }
+    if (engine.pg) {
+        for (double rtt : o.rttMs)
+            conditions.push_back({rtt, "", all});
+    } else {
+        if (std::any_of(o.rttMs.begin(), o.rttMs.end(), [](double ms) { return ms > 0; }))
+            f.notes.push_back("SQLite has no network: its methods run without the relay");
+        for (const auto& sync : o.sqliteSync)
+            conditions.push_back({0, sync, sync == "off" ? all : grouped});
+    }
+    // Whether the engine announces its groups of rows (the runner's first
+    // run tells): the journal is then synced once per group, else per record.
+    bool groupsAnnounced = false, runnerSeen = false;
+    for (const Condition& condition : conditions) {
+        ConditionFigures& l = f.conditions.emplace_back();
+        l.condition = condition;
+        const double rtt = condition.rttMs;
+        const std::unique_ptr<Relayed> relayed = rtt > 0 ? relayFor(o, engine, rtt) : nullptr;
+        std::vector<std::string> where;
+        if (relayed)
+            where = relayed->stepArguments;
+        if (condition.sync == "off")
+            where.push_back("--quick-source");
+        log << "  " << (relayed ? "through the relay, round trip " + milliseconds(rtt) : conditionName(condition))
+            << "\n";
+
+        // Each run gets a fresh copy of the workload. The order turns round
+        // every round so that no method always runs right after another.
+        std::vector<MethodTable> order;
+        for (const auto& m : methodTables())
+            if (std::find(condition.methods.begin(), condition.methods.end(), m.method) != condition.methods.end())
+                order.push_back(m);
+        for (int round = 1; round <= o.rounds; ++round) {
+            log << "  round " << round << ":";
+            for (const MethodTable& m : order) {
+                steps.run("copy", {"--from", kSourceTable, "--table", m.table, "--quick-source"});
+                std::vector<std::string> more = {"--table", m.table};
+                more.insert(more.end(), where.begin(), where.end());
+                if (m.method == "runner+journal" && !groupsAnnounced)
+                    more.push_back("--sync-each-record");
+                const MethodRun run = methodRun(steps.run(m.method, more));
+                l.runs[m.method].push_back(run);
+                if (m.method == "runner" && !runnerSeen) {
+                    runnerSeen = true;
+                    groupsAnnounced = run.groups > 0;
+                    if (!groupsAnnounced && run.rowsChanged > 0)
+                        f.notes.push_back("the engine announced no groups of rows: runner wrote row by row like the "
+                                          "window, and runner+journal synced its journal per record");
+                }
+                log << " " << m.method << " " << seconds(run.seconds);
+                if (run.roundTrips >= 0)
+                    log << " (" << run.roundTrips << " round trips)";
+                log << ";" << std::flush;
+            }
+            log << "\n";
+            std::reverse(order.begin(), order.end());
+        }
+
+        // The last copies of all methods against each other and the source.
+        try {
+            std::string methods;
+            for (const auto& m : condition.methods)
+                methods += (methods.empty() ? "" : ",") + m;
+            const StepReport c = steps.run("compare", {"--methods", methods});
+            l.identical = true;
+            l.yusciiRows = integer(c, "yuscii_rows");
+            log << "  contents: identical, " << integer(c, "rows") << " rows (" << l.yusciiRows
+                << " with YUSCII); checked in " << seconds(std::stod(c.at("seconds"))) << "\n";
+        } catch (const std::exception& e) {
+            f.problems.push_back(std::string("contents not shown identical: ") + e.what());
+            log << "  contents: DIFFERENT (see above)\n";
+        }
+        const std::string at = " (" + conditionName(condition) + ")";
+        for (const auto& [method, runs] : l.runs)
+            for (const MethodRun& r : runs) {
+                if (method == "set-based") {
+                    expect("rows the UPDATE changed" + at, r.rowsChanged, f.rows);
+                    continue;
+                }
+                expect("rows " + method + " read" + at, r.rowsRead, f.rows);
+                if (l.identical)
+                    expect("rows " + method + " wrote" + at, r.rowsChanged, l.yusciiRows);
+            }
+    }
+
+    // Memory: the runner over ten times the rows, in a process of its own,
+    // directly (the relay changes no client memory; the sync neither).
     made = steps.run("workload", {"--table", kMemoryTable, "--rows", std::to_string(f.bigRows), "--share", share});
     log << "  memory run: " << f.bigRows << " rows made in " << seconds(std::stod(made["seconds"])) << ";"
         << std::flush;
-    f.big = methodRun(steps.run("product", {"--table", kMemoryTable}));
-    log << " product " << seconds(f.big.seconds) << "\n" << std::flush;
-    expect("rows the product read at 10 x N", f.big.rowsRead, f.bigRows);
+    f.big = methodRun(steps.run("runner", {"--table", kMemoryTable, "--quick-source"}));
+    log << " runner " << seconds(f.big.seconds) << "\n" << std::flush;
+    expect("rows the runner read at 10 x N", f.big.rowsRead, f.bigRows);
+
+    // One long value, converted and written by the runner.
+    if (o.longMb > 0) {
+        f.longBytes = static_cast<long long>(o.longMb) * 1024 * 1024;
+        const std::string bytes = std::to_string(f.longBytes);
+        steps.run("long-workload", {"--table", kLongTable, "--bytes", bytes});
+        f.longRun = methodRun(steps.run("runner", {"--table", kLongTable, "--quick-source"}));
+        log << "  one value of " << o.longMb << " MiB: runner " << seconds(f.longRun.seconds) << "\n" << std::flush;
+        expect("rows the runner wrote of the long value", f.longRun.rowsChanged, 1);
+        if (steps.run("long-check", {"--table", kLongTable, "--bytes", bytes})["converted"] != "yes")
+            f.problems.push_back("the long value was not converted whole");
+    }
 
     if (!o.keep)
         steps.run("drop");
