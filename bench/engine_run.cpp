@@ -249,16 +249,24 @@ EngineFigures benchmarkEngine(const Options& o, const Engine& engine, std::ostre
     log << " runner " << seconds(f.big.seconds) << "\n" << std::flush;
     expect("rows the runner read at 10 x N", f.big.rowsRead, f.bigRows);
 
-    // One long value, converted and written by the runner.
+    // One long value, converted and written by the runner, without and
+    // with its journal (the command-line runner keeps one by default).
     if (o.longMb > 0) {
         f.longBytes = static_cast<long long>(o.longMb) * 1024 * 1024;
         const std::string bytes = std::to_string(f.longBytes);
-        steps.run("long-workload", {"--table", kLongTable, "--bytes", bytes});
-        f.longRun = methodRun(steps.run("runner", {"--table", kLongTable, "--quick-source"}));
-        log << "  one value of " << o.longMb << " MiB: runner " << seconds(f.longRun.seconds) << "\n" << std::flush;
-        expect("rows the runner wrote of the long value", f.longRun.rowsChanged, 1);
-        if (steps.run("long-check", {"--table", kLongTable, "--bytes", bytes})["converted"] != "yes")
-            f.problems.push_back("the long value was not converted whole");
+        log << "  one value of " << o.longMb << " MiB:" << std::flush;
+        for (const std::string method : {"runner", "runner+journal"}) {
+            steps.run("long-workload", {"--table", kLongTable, "--bytes", bytes});
+            std::vector<std::string> more = {"--table", kLongTable, "--quick-source"};
+            if (method == "runner+journal" && !groupsAnnounced)
+                more.push_back("--sync-each-record");
+            const MethodRun& run = f.longRuns[method] = methodRun(steps.run(method, more));
+            log << " " << method << " " << seconds(run.seconds) << ";" << std::flush;
+            expect("rows " + method + " wrote of the long value", run.rowsChanged, 1);
+            if (steps.run("long-check", {"--table", kLongTable, "--bytes", bytes})["converted"] != "yes")
+                f.problems.push_back("the long value was not converted whole by " + method);
+        }
+        log << "\n";
     }
 
     if (!o.keep)

@@ -49,9 +49,10 @@ struct EngineFigures {
     long long rows = 0;
     std::vector<ConditionFigures> conditions;
     long long bigRows = 0;
-    MethodRun big;                     // the runner at 10 × N rows
-    long long longBytes = 0;           // 0: not measured
-    MethodRun longRun;                 // the runner over one long value
+    MethodRun big;           // the runner at 10 × N rows
+    long long longBytes = 0; // 0: not measured
+    // The runner over one long value, without and with its journal.
+    std::map<std::string, MethodRun> longRuns;
     std::vector<std::string> problems; // what went wrong besides a failed step
     std::vector<std::string> notes;    // what the figures mean in this run
 

@@ -83,12 +83,15 @@ Json memoryJson(const Options& o, const EngineFigures& e)
                    {"window_peak_kb", peak(e.peakAtN("window"))},
                    {"baseline_peak_kb", peak(e.peakAtN("baseline"))},
                    {"long_value", nullptr}};
-    if (e.longBytes > 0)
-        memory["long_value"] = {{"bytes", e.longBytes},
-                                {"runner_peak_kb", e.longRun.peakKb},
-                                {"multiple_of_value", e.longRun.peakKb * 1024.0 / e.longBytes},
-                                {"above_runner_at_n_kb", e.longRun.peakKb - atN},
-                                {"seconds", e.longRun.seconds}};
+    if (e.longBytes > 0) {
+        Json runs = Json::object();
+        for (const auto& [method, run] : e.longRuns)
+            runs[method] = {{"peak_kb", run.peakKb},
+                            {"multiple_of_value", run.peakKb * 1024.0 / e.longBytes},
+                            {"above_runner_at_n_kb", run.peakKb - atN},
+                            {"seconds", run.seconds}};
+        memory["long_value"] = {{"bytes", e.longBytes}, {"methods", runs}};
+    }
     return memory;
 }
 

@@ -118,14 +118,14 @@ void printTables(std::ostream& out, const Options& o, const std::vector<EngineFi
         out << " " << e.engine->title << " " << format("%.2f s", e.big.seconds) << ";";
     out << "\n";
     for (const auto& e : engines)
-        if (e.longBytes > 0) {
-            const long above = e.longRun.peakKb - e.peakAtN("runner");
-            out << "One value of " << format("%.0f MiB", e.longBytes / 1048576.0) << " converted by the runner, "
-                << e.engine->title << ": peak " << megabytes(e.longRun.peakKb) << " = "
-                << format("%.2f", e.longRun.peakKb * 1024.0 / e.longBytes) << " x the value; " << megabytes(above)
+        for (const auto& [method, run] : e.longRuns) {
+            const long above = run.peakKb - e.peakAtN("runner");
+            out << "One value of " << format("%.0f MiB", e.longBytes / 1048576.0) << ", " << e.engine->title << ", "
+                << method << ": peak " << megabytes(run.peakKb) << " = "
+                << format("%.2f", run.peakKb * 1024.0 / e.longBytes) << " x the value; " << megabytes(above)
                 << " above the runner at " << grouped(o.rows)
-                << " rows = " << format("%.2f", above * 1024.0 / e.longBytes) << " x ("
-                << format("%.2f s", e.longRun.seconds) << ")\n";
+                << " rows = " << format("%.2f", above * 1024.0 / e.longBytes) << " x (" << format("%.2f s", run.seconds)
+                << ")\n";
         }
 
     for (const auto& e : engines)

@@ -151,7 +151,8 @@ TEST_F(BenchmarkTest, AllMethodsAgreeAndTheJsonHoldsTheNamedRatios)
     EXPECT_GT(memory.at("runner_peak_kb").get<long>(), 0);
     EXPECT_GT(memory.at("runner_peak_kb_10n").get<long>(), 0);
     EXPECT_EQ(memory.at("long_value").at("bytes"), 1024 * 1024);
-    EXPECT_GT(memory.at("long_value").at("runner_peak_kb").get<long>(), 0);
+    for (const char* method : {"runner", "runner+journal"})
+        EXPECT_GT(memory.at("long_value").at("methods").at(method).at("peak_kb").get<long>(), 0) << method;
 }
 
 TEST_F(BenchmarkTest, ACopyThatDiffersIsNamedByTableKeyAndColumn)
