@@ -101,7 +101,7 @@ std::string delimited(const std::string& name)
 
 class Baseline {
 public:
-    Baseline(const Engine& engine, const std::string& table) : link_(engine.dsn), table_(table)
+    Baseline(const Route& route, const std::string& table) : link_(route.dsn, route.attributes), table_(table)
     {
         // Read committed where the driver has another level: mirrors Connection::connect.
         SQLULEN isolation = 0;
@@ -408,6 +408,7 @@ MethodResult Baseline::run()
     MethodResult result;
     result.seconds = watch.wallSeconds();
     result.cpuSeconds = watch.cpuSeconds();
+    result.roundTrips = watch.roundTrips();
     result.rowsRead = rows;
     result.rowsChanged = changedRows;
     return result;
@@ -415,6 +416,6 @@ MethodResult Baseline::run()
 
 } // namespace
 
-MethodResult runBaseline(const Engine& engine, const std::string& table) { return Baseline(engine, table).run(); }
+MethodResult runBaseline(const Route& route, const std::string& table) { return Baseline(route, table).run(); }
 
 } // namespace cc::bench

@@ -21,6 +21,15 @@ StepReport runStep(const std::vector<std::string>& args)
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    // The arguments are ready before the fork: the relay's threads may run
+    // in this process, and the child does nothing but exec.
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    char self[] = "codeconvert-bench";
+    argv.push_back(self);
+    for (auto& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     std::cout.flush();
     std::cerr.flush();
     const pid_t pid = fork();
@@ -30,13 +39,6 @@ StepReport runStep(const std::vector<std::string>& args)
         dup2(pipeEnds[1], 1);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        std::vector<std::string> copies = args;
-        std::vector<char*> argv;
-        char self[] = "codeconvert-bench";
-        argv.push_back(self);
-        for (auto& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
         execv("/proc/self/exe", argv.data());
         std::fprintf(stderr, "codeconvert-bench: cannot start a step: %s\n", std::strerror(errno));
         _exit(127);

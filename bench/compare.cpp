@@ -129,10 +129,10 @@ std::string shown(const Value& value)
 Comparison compareTables(const Engine& engine, const std::string& source, const std::vector<std::string>& copies,
                          std::ostream& out)
 {
-    TableReader original(engine.dsn, source);
+    TableReader original(engine.quickDsn, source);
     std::vector<std::unique_ptr<TableReader>> readers;
     for (const auto& table : copies) {
-        readers.push_back(std::make_unique<TableReader>(engine.dsn, table));
+        readers.push_back(std::make_unique<TableReader>(engine.quickDsn, table));
         if (readers.back()->names() != original.names())
             throw std::runtime_error(table + " does not have the columns of " + source);
     }

@@ -1,11 +1,16 @@
 #pragma once
-// One engine's benchmark, step by step: the workload, fresh copies of it
-// converted by each method in turn, the comparison, and the product's
-// memory at N and at 10 × N rows.
+// One engine's benchmark, step by step: the workload; under each condition
+// (PostgreSQL: directly or through the relay at a round trip time; SQLite:
+// with the driver's default disk sync or without) fresh copies of it
+// converted by each method in turn, and the comparison; then the runner's
+// memory at 10 × N rows and over one long value.
 
+#include "bench/condition.h"
 #include "bench/engines.h"
 #include "bench/options.h"
 
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,24 +22,42 @@ struct MethodRun {
     double cpuSeconds = 0;
     long long rowsRead = -1;
     long long rowsChanged = -1;
+    long long roundTrips = -1; // -1: not through the relay
+    long long groups = -1;
+    long long journalSyncs = -1;
     long peakKb = 0;
+};
+
+// Every method's runs under one condition.
+struct ConditionFigures {
+    Condition condition;
+    std::map<std::string, std::vector<MethodRun>> runs; // by method, one per round
+    bool identical = false;
+    long long yusciiRows = -1;
+
+    // The method's fastest run (its wall time counts), and its least CPU time.
+    const MethodRun& fastest(const std::string& method) const;
+    double leastCpu(const std::string& method) const;
+    bool ran(const std::string& method) const { return runs.count(method) > 0; }
+    // A ratio named "a/b" (see goals.h); none when a method did not run.
+    std::optional<double> ratio(const std::string& name) const;
 };
 
 struct EngineFigures {
     const Engine* engine = nullptr;
     std::string driver, dbms;
     long long rows = 0;
-    long long yusciiRows = -1;
-    std::vector<MethodRun> product, baseline, setBased; // one per round
+    std::vector<ConditionFigures> conditions;
     long long bigRows = 0;
-    MethodRun big; // the product at 10 × N rows
-    bool identical = false;
+    MethodRun big;           // the runner at 10 × N rows
+    long long longBytes = 0; // 0: not measured
+    // The runner over one long value, without and with its journal.
+    std::map<std::string, MethodRun> longRuns;
     std::vector<std::string> problems; // what went wrong besides a failed step
+    std::vector<std::string> notes;    // what the figures mean in this run
 
-    // The shortest wall time of the runs, and the least CPU time.
-    static double best(const std::vector<MethodRun>& runs);
-    static double bestCpu(const std::vector<MethodRun>& runs);
-    static long peak(const std::vector<MethodRun>& runs);
+    // The method's peak memory over its runs at N rows (0: never run).
+    long peakAtN(const std::string& method) const;
 };
 
 // Tells each step as it ends on `log`. Throws when a step fails.

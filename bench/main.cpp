@@ -1,10 +1,14 @@
-// codeconvert-bench: times the product's conversion of a table against the
-// cost floor of its design (the same calls written directly against ODBC)
-// and against one hand-written UPDATE, checks that all three leave the same
-// contents, and measures the product's peak memory at N and 10 × N rows.
+// codeconvert-bench: times the product's conversion of a table, written in
+// groups (the runner, with and without its journal) and a row at a time
+// (the window), against one hand-written UPDATE and against the cost floor
+// of the row-at-a-time design (the same calls written directly against
+// ODBC); PostgreSQL also through a relay that adds a network's round trip.
+// It checks that all methods leave the same contents, and measures the
+// runner's peak memory at N and 10 × N rows and over one long value.
 // bench/run builds it, starts the databases and runs it.
 
 #include "bench/engine_run.h"
+#include "bench/json_report.h"
 #include "bench/options.h"
 #include "bench/report.h"
 #include "bench/steps.h"
@@ -30,6 +34,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!options.json.empty()) {
+        try {
+            checkJsonFile(options.json);
+        } catch (const std::exception& e) {
+            std::cerr << "codeconvert-bench: --json: " << e.what() << "\n";
+            return 2;
+        }
+    }
 
     // The main process makes no ODBC call itself: every step runs in a child.
     const auto start = std::chrono::steady_clock::now();
@@ -51,6 +63,15 @@ int main(int argc, char** argv)
             ok = false;
         }
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!options.json.empty()) {
+        try {
+            writeJson(options.json, options, figures, ok, total);
+            std::cout << "\nFigures written to " << options.json << "\n";
+        } catch (const std::exception& e) {
+            std::cerr << "codeconvert-bench: --json: " << e.what() << "\n";
+            ok = false;
+        }
+    }
     std::cout << (ok ? "\nAll methods left identical contents." : "\nThe methods did NOT agree.")
               << " Benchmark time: " << static_cast<long>(total + 0.5) << " s\n";
     return ok ? 0 : 1;

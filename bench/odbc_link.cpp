@@ -24,12 +24,14 @@ Statement::Statement(SQLHDBC dbc)
 
 Statement::~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
 
-Link::Link(const std::string& dsn)
+Link::Link(const std::string& dsn, const std::vector<std::string>& attributes)
 {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
     std::string text = "DSN=" + dsn + ";UID=sa;";
+    for (const auto& a : attributes)
+        text += a + ";";
     bench::check(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0, nullptr,
                                   SQL_DRIVER_NOPROMPT),
                  SQL_HANDLE_DBC, dbc_, "connecting to " + dsn);

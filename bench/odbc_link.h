@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <string>
+#include <vector>
 
 namespace cc::bench {
 
@@ -29,10 +30,10 @@ private:
 };
 
 // One connection to a data source, as user "sa" without a password (the
-// test bench's login).
+// test bench's login); `attributes` ("Key=value") override the data source's.
 class Link {
 public:
-    explicit Link(const std::string& dsn);
+    explicit Link(const std::string& dsn, const std::vector<std::string>& attributes = {});
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;

@@ -1,12 +1,20 @@
-// The product's conversion of one table, exactly as the window and the
-// command-line runner start it: a data source change, then "Obdelaj" with
-// the default boxes over a table list of one line.
+// The product's conversion of one table, as the front ends start it: a
+// connection to the data source, then "Obdelaj" with the default boxes over
+// a table list of one line, with the run's options of the window (a row at
+// a time) or of the runner (rows in groups, and a journal).
 
+#include "bench/journal_record.h"
 #include "bench/method.h"
 #include "bench/stopwatch.h"
+#include "convert/charmap.h"
 #include "convert/converter.h"
 #include "errors/errors.h"
+#include "journal/error.h"
+#include "journal/writer.h"
 
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace cc::bench {
@@ -29,27 +37,87 @@ struct Observer : convert::RunObserver {
     }
 };
 
+journal::Header journalHeader(const Route& route)
+{
+    journal::Header header;
+    header.dataSource = route.dsn;
+    header.userName = "sa";
+    header.from = convert::FromChars;
+    header.to = convert::ToChars;
+    header.started = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    header.program = "codeconvert-bench";
+    return header;
+}
+
 } // namespace
 
-MethodResult runProduct(const Engine& engine, const std::string& table)
+MethodResult runProduct(const Route& route, const std::string& table, const ProductSettings& settings)
 {
     try {
         convert::Converter converter;
-        converter.fDataSourceChange(engine.dsn, "sa", "");
+        // As the front ends connect, with the relay's address over the data source's.
+        datasource::Connection& database = converter.Database;
+        database.DataSource = route.dsn;
+        database.UserName = "sa";
+        database.Attributes = route.attributes;
+        database.connect();
+
+        MethodResult result;
+        convert::Converter::RunOptions& options = converter.Options;
+        options.batchRows = settings.batchRows;
+        long long groups = 0, syncs = 0, unsynced = 0;
+        std::optional<journal::JournalWriter> journal;
+        if (!settings.journal.empty()) {
+            std::filesystem::remove(settings.journal);
+            // The header's made and flushed before the timed part, as the runner does.
+            journal.emplace(settings.journal, journalHeader(route));
+            options.beforeWrite = [&](const convert::RowChange& change) {
+                journal->append(journalRecord(change));
+                ++unsynced;
+                if (settings.syncEachRecord) {
+                    journal->sync();
+                    ++syncs;
+                    unsynced = 0;
+                }
+            };
+        }
+        if (settings.listenForGroups)
+            options.beforeGroupSent = [&] {
+                ++groups;
+                if (journal && unsynced > 0) {
+                    journal->sync();
+                    ++syncs;
+                    unsynced = 0;
+                }
+            };
+
         Observer observer;
         const Stopwatch watch;
         converter.Button1Click(convert::defaultSourceBoxes(), convert::defaultTargetBoxes(), {table}, observer);
-        MethodResult result;
         result.seconds = watch.wallSeconds();
         result.cpuSeconds = watch.cpuSeconds();
+        result.roundTrips = watch.roundTrips();
         result.rowsRead = observer.rows;
         result.rowsChanged = observer.changed;
+        result.groups = settings.listenForGroups ? groups : -1;
+        if (journal) {
+            result.journalSyncs = syncs;
+            journal.reset();
+            std::filesystem::remove(settings.journal);
+            // Records never synced before their rows were sent: the engine
+            // did not announce its groups, and the time is not the journal's.
+            if (unsynced > 0)
+                throw std::runtime_error(std::to_string(unsynced)
+                                         + " journal records were never synced before their rows were sent");
+        }
         if (observer.position != 100)
             throw std::runtime_error("the run ended with the progress at " + std::to_string(observer.position));
         return result;
     } catch (const cc::Exception& e) {
         // The product's messages are Windows-1250 text; the benchmark's are ASCII.
         throw std::runtime_error("the product's run failed: " + e.message());
+    } catch (const journal::JournalError& e) {
+        throw std::runtime_error(std::string("the journal failed: ") + e.what());
     }
 }
 

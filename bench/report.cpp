@@ -1,20 +1,17 @@
 #include "bench/report.h"
 
-#include <sys/utsname.h>
+#include "bench/goals.h"
+#include "bench/machine.h"
+#include "bench/steps.h"
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <string>
-#include <thread>
 
 namespace cc::bench {
 
 namespace {
-
-constexpr double kBaselineGoal = 1.10;
-constexpr double kMemoryGoal = 1.20;
 
 // 200000 -> "200,000"
 std::string grouped(long long n)
@@ -37,23 +34,13 @@ std::string format(const char* pattern, double value)
 
 std::string megabytes(long kb) { return format("%.1f MB", kb / 1024.0); }
 
-std::string against(double ratio, double goal)
+std::string against(std::optional<double> ratio, std::optional<double> goal)
 {
-    return format("%.2f", ratio) + format(" (goal <= %.2f: ", goal) + (ratio <= goal ? "met)" : "not met)");
-}
-
-// The first line of /proc/cpuinfo or /proc/meminfo that starts with key, after its colon.
-std::string procField(const char* file, const std::string& key)
-{
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) {
-            auto colon = line.find(':');
-            auto start = line.find_first_not_of(" \t", colon + 1);
-            return start == std::string::npos ? "" : line.substr(start);
-        }
-    return "?";
+    if (!ratio)
+        return "-";
+    if (!goal)
+        return format("%.2f", *ratio);
+    return format("%.2f", *ratio) + format(" (goal <= %.2f: ", *goal) + (*ratio <= *goal ? "met)" : "not met)");
 }
 
 void row(std::ostream& out, const std::vector<std::string>& cells, const std::vector<int>& widths)
@@ -66,66 +53,84 @@ void row(std::ostream& out, const std::vector<std::string>& cells, const std::ve
 
 void printMachine(std::ostream& out, const Options& o)
 {
-    utsname system{};
-    uname(&system);
-    const long memKb = std::atol(procField("/proc/meminfo", "MemTotal").c_str());
+    const Machine m = thisMachine();
     out << "codeconvert benchmark\n"
-        << "machine: " << procField("/proc/cpuinfo", "model name") << ", " << std::thread::hardware_concurrency()
-        << " cores, " << format("%.1f GB", memKb / 1024.0 / 1024.0) << " RAM; " << system.sysname << " "
-        << system.release << "\n"
+        << "machine: " << m.cpu << ", " << m.cores << " cores, " << format("%.1f GB", m.memoryKb / 1024.0 / 1024.0)
+        << " RAM; " << m.system << "\n"
         << "table: " << grouped(o.rows) << " rows, YUSCII in " << o.sharePercent << "% of them; " << o.rounds
         << (o.rounds == 1 ? " run" : " runs") << " of each method on a fresh copy"
-        << (o.rounds > 1 ? ", the better counts" : "") << "\n"
+        << (o.rounds > 1 ? ", the fastest counts" : "") << "\n"
+        << "methods: set-based (one UPDATE with translate()), runner (groups of " << kRunnerBatchRows
+        << " changed rows), runner+journal (the same with the undo journal), window (a row at a time), "
+           "baseline (the row-at-a-time calls in plain ODBC)\n"
         << std::flush;
 }
 
 void printTables(std::ostream& out, const Options& o, const std::vector<EngineFigures>& engines)
 {
-    out << "\nWall time of the conversion alone ("
-        << (o.rounds > 1 ? "the better of " + std::to_string(o.rounds) + " runs" : "one run")
-        << "; fresh copy each):\n";
-    const std::vector<int> w = {10, 9, 12, 9, 10, 11, 31, 17};
-    row(out,
-        {"engine", "rows", "rows changed", "product", "baseline", "set-based", "product/baseline", "product/set-based"},
-        w);
-    for (const auto& e : engines) {
-        const double product = EngineFigures::best(e.product), baseline = EngineFigures::best(e.baseline),
-                     setBased = EngineFigures::best(e.setBased);
-        row(out,
-            {e.engine->title, grouped(e.rows), e.yusciiRows < 0 ? "?" : grouped(e.yusciiRows),
-             format("%.2f s", product), format("%.2f s", baseline), format("%.2f s", setBased),
-             against(product / baseline, kBaselineGoal), format("%.2f", product / setBased)},
-            w);
-    }
+    out << "\nThe conversion alone ("
+        << (o.rounds > 1 ? "the fastest of " + std::to_string(o.rounds) + " runs" : "one run")
+        << "; client CPU the least of them; rows/s over all rows of the table; round trips counted by the relay):\n";
+    const std::vector<int> w = {10, 12, 14, 9, 10, 9, 11};
+    row(out, {"engine", "condition", "method", "wall", "client CPU", "rows/s", "round trips"}, w);
+    for (const auto& e : engines)
+        for (const auto& c : e.conditions)
+            for (const auto& method : c.condition.methods) {
+                const MethodRun& run = c.fastest(method);
+                row(out,
+                    {e.engine->title, conditionName(c.condition), method, format("%.2f s", run.seconds),
+                     format("%.2f s", c.leastCpu(method)),
+                     run.seconds > 0 ? grouped(std::llround(e.rows / run.seconds)) : "-",
+                     run.roundTrips < 0 ? "-" : grouped(run.roundTrips)},
+                    w);
+            }
 
-    out << "\nCPU time of the converting process (the client side; the least of the runs):\n";
-    const std::vector<int> c = {10, 9, 10, 16};
-    row(out, {"engine", "product", "baseline", "product/baseline"}, c);
-    for (const auto& e : engines) {
-        const double product = EngineFigures::bestCpu(e.product), baseline = EngineFigures::bestCpu(e.baseline);
-        row(out,
-            {e.engine->title, format("%.2f s", product), format("%.2f s", baseline),
-             format("%.2f", product / baseline)},
-            c);
-    }
+    out << "\nRatios of wall times (goals beside them, not enforced; - where a method did not run):\n";
+    const std::vector<int> r = {10, 12, 12, 29, 29, 21};
+    std::vector<std::string> heading = {"engine", "condition", "rows changed"};
+    heading.insert(heading.end(), ratioNames().begin(), ratioNames().end());
+    row(out, heading, r);
+    for (const auto& e : engines)
+        for (const auto& c : e.conditions) {
+            std::vector<std::string> cells
+                = {e.engine->title, conditionName(c.condition), c.yusciiRows < 0 ? "?" : grouped(c.yusciiRows)};
+            for (const auto& name : ratioNames())
+                cells.push_back(against(c.ratio(name), ratioGoal(*e.engine, c.condition, name)));
+            row(out, cells, r);
+        }
 
-    out << "\nPeak resident memory (each run a process of its own):\n";
-    const std::vector<int> m = {10, 19, 21, 31, 19};
+    out << "\nPeak resident memory of the converting process (each run a process of its own):\n";
+    const std::vector<int> m = {10, 19, 21, 29, 18, 18};
     row(out,
-        {"engine", "product at " + grouped(o.rows), "product at " + grouped(10 * o.rows), "10 x N / N",
-         "baseline at " + grouped(o.rows)},
+        {"engine", "runner at " + grouped(o.rows), "runner at " + grouped(10 * o.rows), "10 x N / N",
+         "window at " + grouped(o.rows), "baseline at " + grouped(o.rows)},
         m);
+    auto peak = [](long kb) { return kb > 0 ? megabytes(kb) : std::string("-"); };
     for (const auto& e : engines) {
-        const long atN = EngineFigures::peak(e.product), at10N = e.big.peakKb;
+        const long atN = e.peakAtN("runner"), at10N = e.big.peakKb;
         row(out,
-            {e.engine->title, megabytes(atN), megabytes(at10N), against(static_cast<double>(at10N) / atN, kMemoryGoal),
-             megabytes(EngineFigures::peak(e.baseline))},
+            {e.engine->title, peak(atN), peak(at10N), against(static_cast<double>(at10N) / atN, kMemoryGoal),
+             peak(e.peakAtN("window")), peak(e.peakAtN("baseline"))},
             m);
     }
-    out << "\nThe product at " << grouped(10 * o.rows) << " rows:";
+    out << "The runner at " << grouped(10 * o.rows) << " rows:";
     for (const auto& e : engines)
         out << " " << e.engine->title << " " << format("%.2f s", e.big.seconds) << ";";
     out << "\n";
+    for (const auto& e : engines)
+        for (const auto& [method, run] : e.longRuns) {
+            const long above = run.peakKb - e.peakAtN("runner");
+            out << "One value of " << format("%.0f MiB", e.longBytes / 1048576.0) << ", " << e.engine->title << ", "
+                << method << ": peak " << megabytes(run.peakKb) << " = "
+                << format("%.2f", run.peakKb * 1024.0 / e.longBytes) << " x the value; " << megabytes(above)
+                << " above the runner at " << grouped(o.rows)
+                << " rows = " << format("%.2f", above * 1024.0 / e.longBytes) << " x (" << format("%.2f s", run.seconds)
+                << ")\n";
+        }
+
+    for (const auto& e : engines)
+        for (const auto& note : e.notes)
+            out << "Note (" << e.engine->title << "): " << note << "\n";
 }
 
 } // namespace cc::bench

@@ -1,6 +1,7 @@
 #pragma once
-// The benchmark's printed result: the machine, a time table and a memory
-// table with the goals beside the ratios. Goals are printed, not enforced.
+// The benchmark's printed result: the machine, a table of every method's
+// figures, the ratios with their goals, and memory. Goals are printed, not
+// enforced.
 
 #include "bench/engine_run.h"
 #include "bench/options.h"

@@ -40,9 +40,9 @@ std::string mapped(const Engine& engine, const std::string& column)
 
 } // namespace
 
-MethodResult runSetBased(const Engine& engine, const std::string& table)
+MethodResult runSetBased(const Engine& engine, const Route& route, const std::string& table)
 {
-    Link link(engine.dsn);
+    Link link(route.dsn, route.attributes);
     std::string text = "UPDATE " + table + " SET ";
     for (std::size_t n = 0; n < textColumns().size(); ++n)
         text += (n ? ", " : "") + textColumns()[n] + " = " + mapped(engine, textColumns()[n]);
@@ -52,6 +52,7 @@ MethodResult runSetBased(const Engine& engine, const std::string& table)
     result.rowsChanged = link.exec(text);
     result.seconds = watch.wallSeconds();
     result.cpuSeconds = watch.cpuSeconds();
+    result.roundTrips = watch.roundTrips();
     return result;
 }
 

@@ -5,10 +5,13 @@
 #include "bench/method.h"
 #include "bench/odbc_link.h"
 #include "bench/peak_memory.h"
+#include "bench/shared_counter.h"
 #include "bench/stopwatch.h"
 #include "bench/workload.h"
 
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,7 +22,7 @@ namespace {
 std::string fixed(double value)
 {
     std::ostringstream out;
-    out.precision(3);
+    out.precision(6);
     out << std::fixed << value;
     return out.str();
 }
@@ -30,40 +33,93 @@ void reportMethod(const MethodResult& result)
     report("cpu_seconds", fixed(result.cpuSeconds));
     report("rows_read", std::to_string(result.rowsRead));
     report("rows_changed", std::to_string(result.rowsChanged));
+    report("round_trips", std::to_string(result.roundTrips));
+    report("groups", std::to_string(result.groups));
+    report("journal_syncs", std::to_string(result.journalSyncs));
     report("peak_kb", std::to_string(peakResidentKb()));
 }
 
+// The product's settings for each of its methods.
+ProductSettings productSettings(const Options& o)
+{
+    ProductSettings s;
+    if (o.step == "window")
+        return s;
+    s.batchRows = kRunnerBatchRows;
+    s.listenForGroups = true;
+    if (o.step == "runner+journal") {
+        s.journal = o.testbench + "/" + o.engine + "/bench.journal.jsonl";
+        s.syncEachRecord = o.syncEachRecord;
+    }
+    return s;
+}
+
 } // namespace
+
+const std::vector<MethodTable>& methodTables()
+{
+    static const std::vector<MethodTable> methods = {{"set-based", "bench_set_based"},
+                                                     {"runner", "bench_runner"},
+                                                     {"runner+journal", "bench_runner_journal"},
+                                                     {"window", "bench_window"},
+                                                     {"baseline", "bench_baseline"}};
+    return methods;
+}
 
 int runStepHere(const Options& o)
 {
     const Engine& engine = engineNamed(o.engine);
     useEngineConfiguration(engine, o.testbench);
+    Route route{o.quickSource ? engine.quickDsn : engine.dsn, {}};
+    std::unique_ptr<SharedCounter> roundTrips;
+    if (o.relayPort) {
+        // Overrides the data source's server: psqlODBC takes both from the connection string.
+        route.attributes = {"Servername=127.0.0.1", "Port=" + std::to_string(o.relayPort)};
+        if (o.roundTripsFd >= 0) {
+            roundTrips = std::make_unique<SharedCounter>(o.roundTripsFd);
+            countRoundTripsWith(roundTrips.get());
+        }
+    }
     const Stopwatch watch;
-    if (o.step == "product") {
-        reportMethod(runProduct(engine, o.table));
+    if (o.step == "runner" || o.step == "window" || o.step == "runner+journal") {
+        reportMethod(runProduct(route, o.table, productSettings(o)));
     } else if (o.step == "baseline") {
-        reportMethod(runBaseline(engine, o.table));
+        reportMethod(runBaseline(route, o.table));
     } else if (o.step == "set-based") {
-        reportMethod(runSetBased(engine, o.table));
+        reportMethod(runSetBased(engine, route, o.table));
     } else if (o.step == "workload") {
-        Link link(engine.dsn);
+        Link link(engine.quickDsn);
         makeWorkload(link, engine, o.table, o.rows, o.sharePercent);
         report("seconds", fixed(watch.wallSeconds()));
         report("driver", link.info(SQL_DRIVER_NAME) + " " + link.info(SQL_DRIVER_VER));
         report("dbms", link.info(SQL_DBMS_NAME) + " " + link.info(SQL_DBMS_VER));
+    } else if (o.step == "long-workload") {
+        Link link(engine.quickDsn);
+        makeLongValue(link, engine, o.table, o.bytes);
+        report("seconds", fixed(watch.wallSeconds()));
+    } else if (o.step == "long-check") {
+        Link link(engine.quickDsn);
+        report("converted", longValueConverted(link, engine, o.table, o.bytes) ? "yes" : "no");
     } else if (o.step == "copy") {
-        Link link(engine.dsn);
+        Link link(engine.quickDsn);
         copyTable(link, engine, o.from, o.table);
         report("seconds", fixed(watch.wallSeconds()));
     } else if (o.step == "drop") {
-        Link link(engine.dsn);
-        for (const auto& table : {kSourceTable, kProductTable, kBaselineTable, kSetBasedTable, kMemoryTable})
+        Link link(engine.quickDsn);
+        std::vector<std::string> tables = {kSourceTable, kMemoryTable, kLongTable};
+        for (const auto& m : methodTables())
+            tables.push_back(m.table);
+        for (const auto& table : tables)
             if (o.table.empty() || o.table == table)
                 dropTable(link, table);
     } else if (o.step == "compare") {
-        const Comparison c
-            = compareTables(engine, kSourceTable, {kProductTable, kBaselineTable, kSetBasedTable}, std::cerr);
+        std::vector<std::string> copies;
+        for (const auto& m : methodTables())
+            if (o.methods.empty() || std::find(o.methods.begin(), o.methods.end(), m.method) != o.methods.end())
+                copies.push_back(m.table);
+        if (copies.empty())
+            throw std::invalid_argument("no method to compare");
+        const Comparison c = compareTables(engine, kSourceTable, copies, std::cerr);
         report("rows", std::to_string(c.rows));
         report("yuscii_rows", std::to_string(c.yusciiRows));
         report("differences", std::to_string(c.differences));

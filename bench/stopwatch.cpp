@@ -1,10 +1,15 @@
 #include "bench/stopwatch.h"
 
+#include "bench/shared_counter.h"
+
 #include <sys/resource.h>
 
 namespace cc::bench {
 
 namespace {
+
+SharedCounter* relayCounter = nullptr;
+
 double processCpuSeconds()
 {
     rusage usage{};
@@ -12,9 +17,19 @@ double processCpuSeconds()
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+long long roundTripsSoFar() { return relayCounter ? relayCounter->value() : -1; }
+
 } // namespace
 
-Stopwatch::Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(processCpuSeconds()) {}
+void countRoundTripsWith(SharedCounter* counter) { relayCounter = counter; }
+
+Stopwatch::Stopwatch()
+    : wall_(std::chrono::steady_clock::now()),
+      cpu_(processCpuSeconds()),
+      roundTrips_(roundTripsSoFar())
+{
+}
 
 double Stopwatch::wallSeconds() const
 {
@@ -22,5 +37,7 @@ double Stopwatch::wallSeconds() const
 }
 
 double Stopwatch::cpuSeconds() const { return processCpuSeconds() - cpu_; }
+
+long long Stopwatch::roundTrips() const { return roundTrips_ < 0 ? -1 : roundTripsSoFar() - roundTrips_; }
 
 } // namespace cc::bench

@@ -107,6 +107,11 @@ std::string rowValues(const Engine& engine)
     return "i, " + naziv + ", " + kraj + ", " + posta + ", " + opomba + ", " + znesek + ", " + cas + ", " + priloga;
 }
 
+// The long value's text and what the map makes of it, 8 bytes each.
+const std::string kLongPiece = "Ko~evje ";
+const std::string kLongPieceConverted = "Ko\xE8"
+                                        "evje ";
+
 } // namespace
 
 const std::vector<std::string>& textColumns()
@@ -134,6 +139,23 @@ void copyTable(Link& link, const Engine& engine, const std::string& from, const 
     // read of new rows would otherwise also mark them (and write the pages).
     if (engine.pg)
         link.exec("VACUUM ANALYZE " + to);
+}
+
+void makeLongValue(Link& link, const Engine& engine, const std::string& table, long long bytes)
+{
+    dropTable(link, table);
+    link.exec("CREATE TABLE " + table + " (id " + (engine.pg ? "integer" : "int") + " PRIMARY KEY, opomba text)"
+              + (engine.pg ? " WITH (autovacuum_enabled = off)" : ""));
+    const std::string times = std::to_string(bytes / static_cast<long long>(kLongPiece.size()));
+    link.exec("INSERT INTO " + table + " VALUES (1, " + repeated(engine, literal(kLongPiece), times) + ")");
+}
+
+bool longValueConverted(Link& link, const Engine& engine, const std::string& table, long long bytes)
+{
+    const std::string times = std::to_string(bytes / static_cast<long long>(kLongPiece.size()));
+    return link.scalar("SELECT CASE WHEN opomba = " + repeated(engine, literal(kLongPieceConverted), times)
+                       + " THEN 'yes' ELSE 'no' END FROM " + table + " WHERE id = 1")
+           == "yes";
 }
 
 } // namespace cc::bench

@@ -25,4 +25,10 @@ void copyTable(Link& link, const Engine& engine, const std::string& from, const 
 
 void dropTable(Link& link, const std::string& table);
 
+// A table of one row whose text holds `bytes` bytes (rounded down to a
+// multiple of 8) of YUSCII text: the memory of one long value.
+void makeLongValue(Link& link, const Engine& engine, const std::string& table, long long bytes);
+// Whether that row now holds its text converted, whole.
+bool longValueConverted(Link& link, const Engine& engine, const std::string& table, long long bytes);
+
 } // namespace cc::bench

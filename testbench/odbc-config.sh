@@ -8,7 +8,8 @@
 #   BUILD_DIR/testbench/pg/      CodeconvertPg (streaming), CodeconvertPgBuffered
 #   BUILD_DIR/testbench/sqlite/  CodeconvertSqlite (streaming), CodeconvertSqliteBuffered,
 #                                both on BUILD_DIR/testbench/sqlite/test.sqlite (new and empty);
-#                                CodeconvertSqliteBench (streaming, no disk sync) on bench.sqlite
+#                                CodeconvertSqliteBench (streaming, no disk sync) and
+#                                CodeconvertSqliteBenchSync (streaming, default sync) on bench.sqlite
 #   BUILD_DIR/testbench/tds/     CodeconvertUnreachable (SQL Server driver, nobody listens)
 set -euo pipefail
 
@@ -63,13 +64,17 @@ sqlite_source() {
 }
 { sqlite_source CodeconvertSqlite 1; sqlite_source CodeconvertSqliteBuffered 0; } >"$sq/odbc.ini"
 
-# The benchmark's own database. SyncPragma=OFF: with the default (FULL) every
-# autocommitted UPDATE waits for a disk sync, and the benchmark would time
-# the disk instead of the code. Every method it compares uses this source.
+# The benchmark's own database, through two sources. CodeconvertSqliteBenchSync
+# keeps the driver's default disk sync, as an installation has it: the
+# benchmark times its methods there, commits included. CodeconvertSqliteBench
+# (SyncPragma=OFF) makes, copies and compares its tables and runs the memory
+# runs, where a sync per commit would only cost time.
 bench_db=$sq/bench.sqlite
 rm -f "$bench_db" "$bench_db-journal" "$bench_db-wal" "$bench_db-shm"
 sqlite3 "$bench_db" 'PRAGMA user_version = 0; VACUUM;'
 printf '[CodeconvertSqliteBench]\nDriver=SQL Server\nDatabase=%s\nStepAPI=1\nSyncPragma=OFF\nNoCreat=1\nTimeout=5000\n\n' \
+  "$bench_db" >>"$sq/odbc.ini"
+printf '[CodeconvertSqliteBenchSync]\nDriver=SQL Server\nDatabase=%s\nStepAPI=1\nNoCreat=1\nTimeout=5000\n\n' \
   "$bench_db" >>"$sq/odbc.ini"
 
 # FreeTDS, the SQL Server driver, pointed at a loopback port where nothing

@@ -1,0 +1,28 @@
+#include "bench/goals.h"
+
+namespace cc::bench {
+
+const std::vector<std::string>& ratioNames()
+{
+    static const std::vector<std::string> names = {"runner/set-based", "window/baseline", "runner+journal/runner"};
+    return names;
+}
+
+std::optional<double> ratioGoal(const Engine& engine, const Condition& condition, const std::string& ratio)
+{
+    if (ratio == "window/baseline")
+        return 1.10;
+    if (ratio == "runner/set-based") {
+        // On SQLite with the driver's disk sync, as installed; on PostgreSQL
+        // at loopback and at a LAN's 1 ms.
+        if (!engine.pg)
+            return condition.sync == "default" ? std::optional(1.5) : std::nullopt;
+        if (condition.rttMs == 0)
+            return 1.0;
+        if (condition.rttMs == 1)
+            return 1.5;
+    }
+    return std::nullopt;
+}
+
+} // namespace cc::bench

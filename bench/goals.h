@@ -1,0 +1,23 @@
+#pragma once
+// The ratios the benchmark prints and writes, under these names in both,
+// and their goals. Goals are shown beside the figures, never enforced.
+
+#include "bench/condition.h"
+#include "bench/engines.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cc::bench {
+
+// "a/b" is method a's best wall time over method b's.
+const std::vector<std::string>& ratioNames();
+
+// The goal of a ratio for an engine under a condition; none where none is set.
+std::optional<double> ratioGoal(const Engine& engine, const Condition& condition, const std::string& ratio);
+
+// Peak memory at 10 × N rows over that at N, at most.
+constexpr double kMemoryGoal = 1.20;
+
+} // namespace cc::bench
