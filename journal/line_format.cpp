@@ -1,6 +1,7 @@
 #include "journal/line_format.h"
 
 #include "journal/crc32.h"
+#include "journal/hex.h"
 #include "journal/utc_time.h"
 #include "journal/value_json.h"
 #include "text/cp1250.h"
@@ -119,18 +120,68 @@ std::string headerLine(const Header& h)
 
 std::string rowLine(const RowRecord& row, std::uint64_t number)
 {
-    Json j = Json::object();
-    j["record"] = "row";
-    j["row"] = number;
-    j["table"] = utf8(row.table);
-    Json& key = j["key"] = Json::array();
-    for (const auto& k : row.key)
-        key.push_back(Json{{"column", utf8(k.column)}, {"value", valueJson(k.value)}});
-    Json& changes = j["changes"] = Json::array();
-    for (const auto& c : row.changes)
-        changes.push_back(
-            Json{{"column", utf8(c.column)}, {"before", valueJson(c.before)}, {"after", valueJson(c.after)}});
-    return sealed(j);
+    std::string line;
+    writeRowLine(row, number, [&line](std::string_view piece) { line.append(piece); });
+    return line;
+}
+
+// The same members in the same order as a record built whole, written as
+// they come: a long text or byte string goes as its hex and readable text
+// in pieces, so that neither the line nor a value's hex is ever held whole.
+void writeRowLine(const RowRecord& row, std::uint64_t number, const std::function<void(std::string_view)>& out)
+{
+    std::uint32_t crc = 0;
+    auto put = [&](std::string_view piece) {
+        crc = crc32(piece, crc);
+        out(piece);
+    };
+    auto string = [](const std::string& utf8Text) {
+        return Json(utf8Text).dump(-1, ' ', false, Json::error_handler_t::strict);
+    };
+    auto value = [&](const Value& v) {
+        constexpr std::size_t kPiece = 32 * 1024;
+        const bool pieces = !v.isNull && (v.kind == Kind::Text || v.kind == Kind::Bytes) && v.bytes.size() > kPiece;
+        if (!pieces) {
+            put(valueJson(v).dump(-1, ' ', false, Json::error_handler_t::strict));
+            return;
+        }
+        const std::string_view bytes = v.bytes;
+        put(std::string("{\"kind\":\"") + kindName(v.kind) + "\",\"hex\":\"");
+        for (std::size_t at = 0; at < bytes.size(); at += kPiece)
+            put(toHex(bytes.substr(at, kPiece)));
+        put("\"");
+        if (v.kind == Kind::Text) {
+            // Windows-1250 is one byte per character: the pieces' UTF-8
+            // and its escapes are those of the whole.
+            put(",\"readable\":\"");
+            for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+                const std::string escaped = string(text::toUtf8(bytes.substr(at, kPiece)));
+                put(std::string_view(escaped).substr(1, escaped.size() - 2));
+            }
+            put("\"");
+        }
+        put("}");
+    };
+    put("{\"record\":\"row\",\"row\":" + std::to_string(number) + ",\"table\":" + string(utf8(row.table))
+        + ",\"key\":[");
+    for (std::size_t i = 0; i < row.key.size(); ++i) {
+        put(std::string(i ? "," : "") + "{\"column\":" + string(utf8(row.key[i].column)) + ",\"value\":");
+        value(row.key[i].value);
+        put("}");
+    }
+    put("],\"changes\":[");
+    for (std::size_t i = 0; i < row.changes.size(); ++i) {
+        put(std::string(i ? "," : "") + "{\"column\":" + string(utf8(row.changes[i].column)) + ",\"before\":");
+        value(row.changes[i].before);
+        put(",\"after\":");
+        value(row.changes[i].after);
+        put("}");
+    }
+    put("]");
+    // The checksum is that of the object closed where it begins.
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(crc32("}", crc)));
+    out(std::string(kChecksumStart) + checksum + "\"}\n");
 }
 
 Record parseLine(std::string_view line)

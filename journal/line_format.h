@@ -10,6 +10,7 @@
 #include "journal/records.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,6 +22,8 @@ inline constexpr int kFormatVersion = 1;
 // Both end in '\n'. Rows are numbered 1, 2, ... in the order written.
 std::string headerLine(const Header& header);
 std::string rowLine(const RowRecord& row, std::uint64_t number);
+// The same line handed out in pieces as it is made (for long values).
+void writeRowLine(const RowRecord& row, std::uint64_t number, const std::function<void(std::string_view)>& out);
 
 struct NumberedRow {
     std::uint64_t number = 0;

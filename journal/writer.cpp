@@ -20,9 +20,19 @@ void JournalWriter::refuseWhenFailed() const
 void JournalWriter::append(const RowRecord& row)
 {
     refuseWhenFailed();
-    const std::string line = rowLine(row, rows_ + 1);
+    // Written in pieces of about this size: a record of a long value is
+    // never held whole.
+    constexpr std::size_t kWriteSize = 64 * 1024;
+    std::string pending;
     try {
-        file_.write(line);
+        writeRowLine(row, rows_ + 1, [&](std::string_view piece) {
+            pending.append(piece);
+            if (pending.size() >= kWriteSize) {
+                file_.write(pending);
+                pending.clear();
+            }
+        });
+        file_.write(pending);
     } catch (...) {
         failed_ = true;
         throw;

@@ -2,6 +2,7 @@
 // by the reader exactly; and the file's layout of a value as the README
 // documents it for people and tools.
 #include "journal/reader.h"
+#include "journal/value_json.h"
 #include "journal/writer.h"
 #include "tests/journal/journal_fixture.h"
 #include "text/cp1250.h"
@@ -161,6 +162,26 @@ TEST(JournalLayout, HeaderAsDocumented)
         R"("started":"2026-12-14T10:23:07Z","crc32":")"))
         << file;
     EXPECT_EQ(file.find('\n'), file.size() - 1);
+}
+
+// A long value goes to the file in pieces: the line holds exactly what
+// the value's record built whole would hold.
+TEST(JournalLayout, ALongValueWrittenInPiecesIsTheValueBuiltWhole)
+{
+    const Value values[] = {textValue(longBytes()), bytesValue(longBytes()), textValue(allBytes() + allBytes())};
+    TempFolder folder;
+    const auto path = folder.path() / "long.journal.jsonl";
+    std::vector<RowRecord> rows;
+    for (const auto& v : values)
+        rows.push_back({"t", {{"k", textValue("1")}}, {{"c", v, textValue("x")}}});
+    cc::test::writeJournal(path, cc::test::sampleHeader(), rows);
+
+    const std::string file = cc::test::fileBytes(path);
+    for (const auto& v : values)
+        EXPECT_NE(file.find(R"("before":)" + valueJson(v).dump(-1, ' ', false, Json::error_handler_t::strict)
+                            + R"(,"after":)"),
+                  std::string::npos);
+    EXPECT_FALSE(readJournal(path).damage.has_value());
 }
 
 } // namespace
