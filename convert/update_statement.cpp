@@ -168,14 +168,15 @@ struct ArrayColumn {
 
 } // namespace
 
-std::size_t UpdateStatement::arrayBytes(const std::vector<Field>& fields) const
+std::vector<std::size_t> UpdateStatement::parameterSizes(const std::vector<Field>& fields) const
 {
-    std::size_t bytes = 0;
+    std::vector<std::size_t> sizes;
+    sizes.reserve(parameters_.size());
     for (const Parameter& p : parameters_) {
         const Field& f = fields[p.field];
-        bytes += std::max<std::size_t>((p.fresh ? f.newValue : f.value).size(), 1);
+        sizes.push_back(std::max<std::size_t>((p.fresh ? f.newValue : f.value).size(), 1));
     }
-    return bytes;
+    return sizes;
 }
 
 std::vector<SQLLEN> UpdateStatement::executeArray(const std::vector<const std::vector<Field>*>& rows)

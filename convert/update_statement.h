@@ -59,8 +59,9 @@ public:
     // driver that gives each parameter set's row count: the rows each
     // row's UPDATE changed, in order. No value goes at execution time.
     std::vector<SQLLEN> executeArray(const std::vector<const std::vector<Field>*>& rows);
-    // The bytes executeArray binds for these rows (what a caller keeps small).
-    std::size_t arrayBytes(const std::vector<Field>& fields) const;
+    // The size of each parameter's value for this row: an array binds each
+    // parameter in slots of its widest value (what a caller keeps small).
+    std::vector<std::size_t> parameterSizes(const std::vector<Field>& fields) const;
 
 private:
     struct Parameter {

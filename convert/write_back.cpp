@@ -254,7 +254,8 @@ void WriteBack::writeGroup(std::vector<GroupRow>& group)
 // rows together where the driver counts each row, else one by one.
 void WriteBack::sendGroup(std::vector<GroupRow>& group)
 {
-    // Values bound at once for one execute: the rest go in the next one.
+    // Bytes bound at once for one execute (rows times the widest value of
+    // each parameter): the rest go in the next one.
     constexpr std::size_t kArrayBytes = 4u << 20;
     const bool together = connection_.rowCountPerParameterSet() && !connection_.needLongDataLength();
     std::map<std::vector<std::size_t>, std::vector<GroupRow*>> byColumns;
@@ -267,16 +268,21 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
     for (auto& [columns, rows] : byColumns) {
         UpdateStatement& update = updateFor(columns);
         std::vector<GroupRow*> part;
-        std::size_t bytes = 0;
+        std::vector<std::size_t> widths; // each parameter's widest value in the part
         for (GroupRow* row : rows) {
-            const std::size_t size = update.arrayBytes(row->fields);
-            if (!part.empty() && (!together || bytes + size > kArrayBytes)) {
+            std::vector<std::size_t> wider = update.parameterSizes(row->fields);
+            for (std::size_t p = 0; p < wider.size() && p < widths.size(); ++p)
+                wider[p] = std::max(wider[p], widths[p]);
+            std::size_t slot = 0;
+            for (std::size_t w : wider)
+                slot += w;
+            if (!part.empty() && (!together || slot * (part.size() + 1) > kArrayBytes)) {
                 sendTogether(update, part);
                 part.clear();
-                bytes = 0;
+                wider = update.parameterSizes(row->fields);
             }
             part.push_back(row);
-            bytes += size;
+            widths = std::move(wider);
         }
         if (!part.empty())
             sendTogether(update, part);
