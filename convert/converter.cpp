@@ -8,6 +8,8 @@
 #include "text/ascii.h"
 #include "text/cp1250.h"
 
+#include <algorithm>
+
 namespace cc::convert {
 
 namespace {
@@ -293,6 +295,13 @@ void Converter::flushGroup(long long last, long long v, const std::vector<std::s
 // any more, no change). A failure leaves the rest unwritten and raises.
 void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<bool>& written)
 {
+    if (std::find(written.begin(), written.end(), false) == written.end())
+        return;
+    // The row read last comes back afterwards: a long row waits to be
+    // written alone once this group is done.
+    const std::vector<Field> current = tbTable.groupRow().fields;
+    const bool wasChanged = rowChanged_;
+    const std::vector<std::size_t> wasChangedFields = changedFields_;
     for (std::size_t i = 0; i < group_.size(); ++i) {
         if (written[i])
             continue;
@@ -304,6 +313,9 @@ void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std
         group_[i] = tbTable.groupRow();
         written[i] = true;
     }
+    tbTable.restoreRow(current);
+    rowChanged_ = wasChanged;
+    changedFields_ = wasChangedFields;
 }
 
 void Converter::convertRow(const std::vector<std::size_t>& textColumns)

@@ -214,11 +214,21 @@ TEST_F(GroupedWriteTest, ARowWithALongValueIsWrittenAloneInItsPlace)
     std::vector<long long> toldBySend;
     int told = 0;
     converter.Options.beforeWrite = [&](const convert::RowChange&) { ++told; };
-    converter.Options.beforeGroupSent = [&] { toldBySend.push_back(told); };
-    EXPECT_EQ(runGrouped("long_alone", 3), "");
+    // The group sent just before the long row meets a row the application
+    // changed: written alone, it must not take the long row's place.
+    converter.Options.beforeGroupSent = [&] {
+        toldBySend.push_back(told);
+        if (toldBySend.size() == 2)
+            app.exec("UPDATE long_alone SET txt = '{4 `' WHERE id = 4");
+    };
+    EXPECT_EQ(runGrouped("long_alone", 3, bench.bufferedDsn), "");
+    EXPECT_EQ(text("SELECT txt FROM long_alone WHERE id = 4"), "\x9A"
+                                                               "4 \x9E");
     EXPECT_EQ(text("SELECT COUNT(*) FROM long_alone WHERE txt LIKE '%~%' OR txt LIKE '[%'"), "0");
     EXPECT_EQ(text("SELECT length(txt) FROM long_alone WHERE id = 5"), "1600000");
-    EXPECT_EQ(toldBySend, (std::vector<long long>{3, 4, 5, 8, 9})) << "rows 1-3, 4 (flushed early), 5 alone, 6-8, 9";
+    // Rows 1-3, 4 (sent early), 4 alone twice (the guard misses, it is read
+    // again and written), 5 alone, 6-8, 9.
+    EXPECT_EQ(toldBySend, (std::vector<long long>{3, 4, 5, 6, 7, 10, 11}));
     EXPECT_EQ(rows.done, (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(rows.changed.size(), 9u);
 }
