@@ -3,7 +3,7 @@
 // a table list of one line, with the run's options of the window (a row at
 // a time) or of the runner (rows in groups, and a journal).
 
-#include "bench/journal_record.h"
+#include "convert/journal_values.h"
 #include "bench/method.h"
 #include "bench/stopwatch.h"
 #include "convert/charmap.h"
@@ -72,7 +72,7 @@ MethodResult runProduct(const Route& route, const std::string& table, const Prod
             // The header's made and flushed before the timed part, as the runner does.
             journal.emplace(settings.journal, journalHeader(route));
             options.beforeWrite = [&](const convert::RowChange& change) {
-                journal->append(journalRecord(change));
+                journal->append(convert::rowRecord(change));
                 ++unsynced;
                 if (settings.syncEachRecord) {
                     journal->sync();

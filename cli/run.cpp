@@ -2,7 +2,6 @@
 
 #include "cli/connect.h"
 #include "cli/files.h"
-#include "cli/journal_values.h"
 #include "cli/message_text.h"
 #include "cli/password.h"
 #include "cli/report.h"
@@ -10,6 +9,7 @@
 #include "cli/stop_request.h"
 #include "cli/system_text.h"
 #include "cli/table_list.h"
+#include "convert/journal_values.h"
 #include "convert/messages.h"
 #include "convert/structured_types.h"
 #include "journal/error.h"
@@ -238,7 +238,7 @@ std::optional<int> Run::convertTables()
     // it did not record are sent.
     if (journal_) {
         converter_.Options.beforeWrite
-            = [this](const convert::RowChange& change) { journal_->append(rowRecord(change)); };
+            = [this](const convert::RowChange& change) { journal_->append(convert::rowRecord(change)); };
         converter_.Options.beforeGroupSent = [this] { journal_->sync(); };
     }
     converter_.Options.excluded

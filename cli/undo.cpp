@@ -2,13 +2,13 @@
 
 #include "cli/connect.h"
 #include "cli/files.h"
-#include "cli/journal_values.h"
 #include "cli/message_text.h"
 #include "cli/password.h"
 #include "cli/run.h"
 #include "cli/run_stats.h"
 #include "cli/stop_request.h"
 #include "cli/system_text.h"
+#include "convert/journal_values.h"
 #include "errors/errors.h"
 #include "journal/error.h"
 #include "journal/hex.h"
@@ -57,7 +57,7 @@ std::size_t fieldIndex(const std::vector<convert::Field>& fields, const std::str
 
 std::string bytesOf(const convert::Field& field, const std::string& table, const journal::Value& value)
 {
-    auto bytes = fieldBytes(field, value);
+    auto bytes = convert::fieldBytes(field, value);
     if (!bytes)
         throw EODBCExpress("Table \"" + table + "\", column \"" + field.name
                            + "\": its type is not the one the run read (the journal holds a "
@@ -223,7 +223,8 @@ void Undo::revertRow(const journal::RowRecord& row)
         c.column = text::toUtf8(row.changes[n].column);
         c.rowGone = r.outcome == convert::RevertOutcome::RowGone;
         if (!c.rowGone)
-            c.now = r.nowKnown ? shown(journalValue(fields[r.field], r.now, r.nowNull)) : "(changed during the undo)";
+            c.now = r.nowKnown ? shown(convert::journalValue(fields[r.field], r.now, r.nowNull))
+                               : "(changed during the undo)";
         std::cout << "Conflict: table " << c.table << ", row " << c.key << ", column " << c.column << ": "
                   << (c.rowGone ? std::string("the row is gone") : "changed since the run, holds " + c.now) << "; kept."
                   << std::endl;

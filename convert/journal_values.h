@@ -10,15 +10,15 @@
 #include <optional>
 #include <string>
 
-namespace cc::cli {
+namespace cc::convert {
 
-journal::Kind kindOf(const convert::Field& field);
+journal::Kind kindOf(const Field& field);
 // The field's bytes (its value or its pending value) as a journal value.
-journal::Value journalValue(const convert::Field& field, const std::string& bytes, bool isNull);
+journal::Value journalValue(const Field& field, const std::string& bytes, bool isNull);
 // The journal's record of a row about to be written.
-journal::RowRecord rowRecord(const convert::RowChange& change);
+journal::RowRecord rowRecord(const RowChange& change);
 // A journal value as the field's bytes; no value when the kinds differ
 // (the column's type changed since the run).
-std::optional<std::string> fieldBytes(const convert::Field& field, const journal::Value& value);
+std::optional<std::string> fieldBytes(const Field& field, const journal::Value& value);
 
-} // namespace cc::cli
+} // namespace cc::convert

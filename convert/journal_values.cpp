@@ -1,10 +1,10 @@
-#include "cli/journal_values.h"
+#include "convert/journal_values.h"
 
 #include <cstring>
 
-namespace cc::cli {
+namespace cc::convert {
 
-journal::Kind kindOf(const convert::Field& field)
+journal::Kind kindOf(const Field& field)
 {
     switch (field.cType) {
     case SQL_C_WCHAR: return journal::Kind::Wide;
@@ -14,7 +14,7 @@ journal::Kind kindOf(const convert::Field& field)
     }
 }
 
-journal::Value journalValue(const convert::Field& field, const std::string& bytes, bool isNull)
+journal::Value journalValue(const Field& field, const std::string& bytes, bool isNull)
 {
     const journal::Kind kind = kindOf(field);
     if (isNull)
@@ -38,22 +38,22 @@ journal::Value journalValue(const convert::Field& field, const std::string& byte
     return journal::textValue(bytes);
 }
 
-journal::RowRecord rowRecord(const convert::RowChange& change)
+journal::RowRecord rowRecord(const RowChange& change)
 {
     journal::RowRecord record;
     record.table = change.table;
     for (std::size_t i : change.keys) {
-        const convert::Field& f = change.fields[i];
+        const Field& f = change.fields[i];
         record.key.push_back({f.name, journalValue(f, f.value, f.isNull)});
     }
     for (std::size_t i : change.columns) {
-        const convert::Field& f = change.fields[i];
+        const Field& f = change.fields[i];
         record.changes.push_back({f.name, journalValue(f, f.value, f.isNull), journalValue(f, f.newValue, false)});
     }
     return record;
 }
 
-std::optional<std::string> fieldBytes(const convert::Field& field, const journal::Value& value)
+std::optional<std::string> fieldBytes(const Field& field, const journal::Value& value)
 {
     if (value.kind != kindOf(field))
         return std::nullopt;
@@ -74,4 +74,4 @@ std::optional<std::string> fieldBytes(const convert::Field& field, const journal
     return value.bytes;
 }
 
-} // namespace cc::cli
+} // namespace cc::convert
