@@ -94,6 +94,51 @@ void ColumnSummary::add(std::string_view value, const Classification& c)
 
 Verdict ColumnSummary::verdict() const
 {
+    Verdict v = shapeVerdict();
+    placeInRun(v);
+    return v;
+}
+
+void ColumnSummary::placeInRun(Verdict& v) const
+{
+    switch (v.kind) {
+    case VerdictKind::Convert:
+        v.runReason = values_ == 0 ? "nothing in it would change" : "it looks like YUSCII";
+        return;
+    case VerdictKind::Exclude:
+        v.inRun = false;
+        v.runReason = "it holds no YUSCII";
+        return;
+    case VerdictKind::Review: break;
+    }
+    if (!v.protect.empty()) {
+        v.runReason = "its YUSCII is converted around the protected " + kindsInWords(v.protect, "and");
+        return;
+    }
+    // Values that are only protected kinds keep their bytes under the
+    // protection and count neither way.
+    const long long odd = count(ValueClass::Other);
+    const long long likely = count(ValueClass::Yuscii) + count(ValueClass::Mixed) + count(ValueClass::Converted);
+    const long long percent = likely > 0 ? likely * 100 / (likely + odd) : 0;
+    const std::string share = std::to_string(likely) + " of " + std::to_string(likely + odd) + " values ("
+                              + std::to_string(percent) + " %) look like YUSCII";
+    v.inRun = percent >= kClearlyYusciiPercent;
+    if (!v.inRun) {
+        v.runReason = "only " + share + ", under the " + std::to_string(kClearlyYusciiPercent)
+                      + " % the scan needs to call it YUSCII";
+        return;
+    }
+    v.runReason = share;
+    if (odd > 0)
+        v.runReason += "; the " + plural(odd, "value", "values") + " that fit no rule are converted too";
+    // Unprotected spans beside the odd values are protected as well.
+    v.protect = spoiling_;
+    if (!spoiling_.empty())
+        v.runReason += ", around the protected " + kindsInWords(spoiling_, "and");
+}
+
+Verdict ColumnSummary::shapeVerdict() const
+{
     const std::string of = " of " + std::to_string(values_) + " values with a source character";
     if (values_ == 0)
         return {VerdictKind::Convert, "no value holds a source character", {}};

@@ -22,6 +22,12 @@ struct Verdict {
     std::string reason;
     // For a review that --protect would settle: the kinds to protect.
     SpanKinds protect;
+    // Whether the run the scan suggests converts the column, and why. Only
+    // a column the scan can call YUSCII goes in: a review goes in when its
+    // values are clearly YUSCII (or protecting kinds settles it), else it
+    // is left out with --exclude.
+    bool inRun = true;
+    std::string runReason;
 };
 
 class ColumnSummary {
@@ -46,7 +52,16 @@ public:
 
     Verdict verdict() const;
 
+    // A review column goes in the suggested run when at least this share of
+    // its values (in percent) is YUSCII, converted around protected spans,
+    // or already partly converted: the rest, converted too, are few enough
+    // to check by hand.
+    static constexpr int kClearlyYusciiPercent = 95;
+
 private:
+    Verdict shapeVerdict() const;
+    void placeInRun(Verdict& v) const;
+
     static std::size_t index(ValueClass c) { return static_cast<std::size_t>(c); }
 
     SpanKinds protect_;

@@ -61,12 +61,18 @@ std::string quoted(const std::string& argument)
 
 } // namespace
 
-std::vector<std::string> scanColumnLines(const ColumnStats& c)
+std::vector<std::string> scanColumnLines(const std::string& table, const ColumnStats& c)
 {
     std::vector<std::string> lines;
     const classify::ColumnSummary& s = *c.scan;
     const classify::Verdict v = s.verdict();
     lines.push_back("  " + text::toUtf8(c.name) + ": " + classify::verdictName(v.kind) + ": " + v.reason);
+    const std::string exclude = "--exclude " + quoted(text::toUtf8(table + "." + c.name));
+    if (v.inRun)
+        lines.push_back("    in the run: " + v.runReason + "; to leave it out, add " + exclude);
+    else
+        lines.push_back("    left out (" + exclude + "): " + v.runReason + "; to convert it anyway, drop " + exclude
+                        + " from the line");
     for (classify::ValueClass k : classify::kAllClasses) {
         if (s.count(k) == 0)
             continue;
@@ -119,7 +125,7 @@ std::vector<std::string> suggestedOptions(const RunStats& stats, const std::vect
             if (!c.scan)
                 continue;
             const classify::Verdict v = c.scan->verdict();
-            if (v.kind == classify::VerdictKind::Exclude)
+            if (!v.inRun)
                 args.insert(args.end(), {"--exclude", text::toUtf8(t.name + "." + c.name)});
             protect = protect | v.protect;
         }
@@ -168,6 +174,8 @@ ordered_json columnScanJson(const classify::ColumnSummary& s)
     j["verdict"] = classify::verdictName(v.kind);
     j["reason"] = v.reason;
     j["protect"] = kindsJson(v.protect);
+    j["inRun"] = v.inRun;
+    j["runReason"] = v.runReason;
     return j;
 }
 

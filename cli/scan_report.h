@@ -14,15 +14,18 @@ namespace cc::cli {
 // Said at the end of every scan and in its report.
 extern const char* const kHeuristicNote;
 
-// A scanned column: its verdict and reason, then per class the count and a
-// few examples, and the protected spans kept.
-std::vector<std::string> scanColumnLines(const ColumnStats& column);
+// A scanned column of the table: its verdict and reason, whether the
+// suggested run converts it, why, and how to decide otherwise, then per
+// class the count and a few examples, and the protected spans kept.
+std::vector<std::string> scanColumnLines(const std::string& table, const ColumnStats& column);
 // Key values the run would make equal, when there are any.
 std::vector<std::string> collisionLines(const TableStats& table);
 
 // The --exclude and --protect options a run should take, as arguments
-// (UTF-8): the exclusions given (Windows-1250 bytes) and those the scan
-// suggests, and every kind to protect, given or suggested.
+// (UTF-8): the exclusions given (Windows-1250 bytes), an exclusion for
+// every column the scan's verdicts leave out of the run (those it could not
+// call YUSCII, see classify::Verdict::inRun), and every kind to protect,
+// given or suggested. The complete set of these options for the run.
 std::vector<std::string> suggestedOptions(const RunStats& stats, const std::vector<std::string>& givenExclusions);
 // Arguments as one line for the shell of this system, quoted where needed.
 std::string commandLine(const std::vector<std::string>& arguments);

@@ -315,7 +315,7 @@ void Display::tableEnded(const TableStats& table, bool dryRun)
                 continue;
             }
             if (c.scan) {
-                for (const auto& line : scanColumnLines(c))
+                for (const auto& line : scanColumnLines(table.name, c))
                     out_ << line << "\n";
                 continue;
             }

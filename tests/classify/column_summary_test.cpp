@@ -79,6 +79,48 @@ TEST(ColumnSummary, VerdictsForTheShapesOfColumns)
     }
 }
 
+TEST(ColumnSummary, OnlyAColumnTheScanCanCallYusciiGoesInTheRun)
+{
+    struct Case {
+        const char* column;
+        std::vector<std::string> values;
+        bool inRun;
+        std::string reasonHas;
+        SpanKinds protect;
+    };
+    const std::vector<std::string> names(40, "Kova~ d.o.o.");
+    auto with = [](std::vector<std::string> values, const std::vector<std::string>& more) {
+        values.insert(values.end(), more.begin(), more.end());
+        return values;
+    };
+    const SpanKinds email{SpanKind::Email};
+    const Case cases[] = {
+        {"names", names, true, "it looks like YUSCII", {}},
+        {"addresses", {"info@kovac.si"}, false, "it holds no YUSCII", {}},
+        {"notes with addresses", {"Pla~ilo, glej info@kovac.si", "Ko~evje"}, true, "around the protected", email},
+        // One odd value in 41: clearly YUSCII, the odd one converted too.
+        {"names and a code", with(names, {"A[1"}), true, "40 of 41 values (97 %) look like YUSCII", {}},
+        {"names, a code and an address", with(names, {"A[1", "info@kovac.si"}), true,
+         "around the protected e-mail addresses", email},
+        {"partly converted names", with(names, {"Kova\xE8 d.o.o., Ko~evje"}), true, "look like YUSCII", {}},
+        // Code with a few words that happen to fit the case rule.
+        {"header lines",
+         {"int a[i];", "#define X ~0", "`foo' is obsolete", "Kova~", "x^2", "f(@p)", "a | b"},
+         false,
+         "under the 95 %",
+         {}},
+        {"codes", {"A[1", "X]12"}, false, "only 0 of 2 values", {}},
+        {"addresses and a code", {"info@kovac.si", "A[1"}, false, "only 0 of 1 values", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const Verdict v = summaryOf(c.values).verdict();
+        EXPECT_EQ(v.inRun, c.inRun);
+        EXPECT_NE(v.runReason.find(c.reasonHas), std::string::npos) << v.runReason;
+        EXPECT_EQ(v.protect, c.protect);
+    }
+}
+
 TEST(ColumnSummary, CountsAndAFewExamplesPerClass)
 {
     const std::string longNote = std::string(500, 'x') + " Kova~ " + std::string(500, 'y');

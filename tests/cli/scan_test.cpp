@@ -163,8 +163,13 @@ TEST_F(ScanTest, AScanWritesNothingAndTellsEachColumnsClassVerdictAndCollidingKe
     std::vector<std::string> options;
     for (const auto& o : report["suggestedOptions"])
         options.push_back(o.get<std::string>());
-    EXPECT_EQ(options, (std::vector<std::string>{"--exclude", partners + ".email", "--protect", "email"}));
-    EXPECT_NE(r.out.find("\n  --exclude " + partners + ".email --protect email\n"), std::string::npos) << r.out;
+    // The code column is no YUSCII: it stays out of the run.
+    EXPECT_EQ(options, (std::vector<std::string>{"--exclude", partners + ".email", "--exclude", codes + ".code",
+                                                 "--protect", "email"}));
+    EXPECT_NE(r.out.find("\n  --exclude " + partners + ".email --exclude " + codes + ".code --protect email\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("    left out (--exclude " + codes + ".code): "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  email: exclude: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("heuristic"), std::string::npos) << r.out;
 }

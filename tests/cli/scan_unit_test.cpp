@@ -81,6 +81,15 @@ TEST(ScanReport, SuggestedOptionsExcludeAndProtectWhatTheVerdictsSay)
     // Kinds already protected stay in the suggestion.
     s.protect = {classify::SpanKind::Markup};
     EXPECT_EQ(suggestedOptions(s, {}).back(), "email,url,markup");
+    // A column the scan cannot call YUSCII is left out, one that is clearly
+    // YUSCII despite an odd value stays in.
+    s.tables[0].columns.push_back(scanned("sifra", {"A[1", "X]12", "Kova~"}));
+    std::vector<std::string> names(30, "Ko~evje");
+    names.push_back("x^2");
+    s.tables[0].columns.push_back(scanned("kraj", names));
+    EXPECT_EQ(suggestedOptions(s, {}),
+              (Args{"--exclude", "partnerji.eposta", "--exclude", "partnerji.sifra", "--exclude",
+                    "zapiski z\xC4\x8D.pot do datoteke", "--protect", "email,url,markup"}));
     // Nothing to suggest.
     RunStats clean;
     clean.tables = {TableStats{}};
@@ -107,15 +116,30 @@ TEST(ScanReport, AColumnShowsItsVerdictCountsAndExamples)
 {
     ColumnStats c = scanned("opomba", {"Pla~ilo, glej info@kovac.si", "Ko~evje", "Ko~evje", "A[1\r\n"});
     c.protectedSpans = 1;
-    EXPECT_EQ(scanColumnLines(c),
-              (std::vector<std::string>{
-                  "  opomba: review: 1 value fits no rule (signs, codes or typing errors?) of 4 values with a source "
-                  "character: check the examples",
-                  "    yuscii (2): \"Ko~evje\"",
-                  "    mixed (1): \"Pla~ilo, glej info@kovac.si\"",
-                  "    other (1): \"A[1\xE2\x90\x8D\xE2\x90\x8A\"",
-                  "    protected spans kept: 1",
-              }));
+    EXPECT_EQ(
+        scanColumnLines("dokumenti", c),
+        (std::vector<std::string>{
+            "  opomba: review: 1 value fits no rule (signs, codes or typing errors?) of 4 values with a source "
+            "character: check the examples",
+            "    left out (--exclude dokumenti.opomba): only 3 of 4 values (75 %) look like YUSCII, under the 95 % "
+            "the scan needs to call it YUSCII; to convert it anyway, drop --exclude dokumenti.opomba from the line",
+            "    yuscii (2): \"Ko~evje\"",
+            "    mixed (1): \"Pla~ilo, glej info@kovac.si\"",
+            "    other (1): \"A[1\xE2\x90\x8D\xE2\x90\x8A\"",
+            "    protected spans kept: 1",
+        }));
+}
+
+TEST(ScanReport, AColumnInTheRunSaysHowToLeaveItOut)
+{
+#ifdef _WIN32
+    const std::string quotedName = "\"zapiski z.naziv\"";
+#else
+    const std::string quotedName = "'zapiski z.naziv'";
+#endif
+    const auto lines = scanColumnLines("zapiski z", scanned("naziv", {"Kova~ d.o.o."}));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "    in the run: it looks like YUSCII; to leave it out, add --exclude " + quotedName);
 }
 
 TEST(ScanReport, CollidingKeysAreShownWithAndWithoutCase)
@@ -171,6 +195,9 @@ TEST(ScanReport, TheJsonReportHoldsTheScan)
     const auto& note = partners["columns"][2];
     EXPECT_EQ(note["scan"]["verdict"].get<std::string>(), "review");
     EXPECT_EQ(note["scan"]["protect"][0].get<std::string>(), "email");
+    EXPECT_TRUE(note["scan"]["inRun"].get<bool>());
+    EXPECT_FALSE(email["scan"]["inRun"].get<bool>());
+    EXPECT_NE(email["scan"]["runReason"].get<std::string>().find("no YUSCII"), std::string::npos);
     EXPECT_EQ(note["protectedSpans"].get<long long>(), 0);
     EXPECT_EQ(partners["keys"]["keyColumns"][0].get<std::string>(), "sifra");
     EXPECT_EQ(partners["keys"]["count"].get<long long>(), 1);
