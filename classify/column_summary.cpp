@@ -130,7 +130,8 @@ void ColumnSummary::placeInRun(Verdict& v) const
     }
     v.runReason = share;
     if (odd > 0)
-        v.runReason += "; the " + plural(odd, "value", "values") + " that fit no rule are converted too";
+        v.runReason += odd == 1 ? "; the value that fits no rule is converted too"
+                                : "; the " + std::to_string(odd) + " values that fit no rule are converted too";
     // Unprotected spans beside the odd values are protected as well.
     v.protect = spoiling_;
     if (!spoiling_.empty())

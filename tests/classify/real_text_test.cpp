@@ -1,0 +1,191 @@
+// The scan on real text no one on this project wrote (real/values.tsv, built
+// by real/build.py from installed catalogues, documentation, headers, HTML
+// and JSON; see there for the selection and the sources): per value the
+// classes' precision and recall, per column the verdict and whether the
+// suggested run converts it, and what a run with exactly the suggested
+// options leaves in each value. The floors are the goals of the scan; the
+// figures are printed.
+
+#include "classify/column_summary.h"
+#include "classify/protect.h"
+#include "cli/scan_report.h"
+#include "tests/classify/sample.h"
+#include "text/cp1250.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace cc::test {
+namespace {
+
+using classify::ValueClass;
+
+struct RealValue {
+    int line = 0;
+    std::string column;
+    ValueClass label = ValueClass::Other;
+    std::string value, expected; // Windows-1250
+};
+
+std::vector<RealValue> readRealText()
+{
+    std::ifstream in(CODECONVERT_REAL_TEXT, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " CODECONVERT_REAL_TEXT);
+    std::vector<RealValue> values;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+            if (tab == std::string::npos)
+                break;
+            from = tab + 1;
+        }
+        const auto label = fields.size() == 5 ? classify::classNamed(fields[1]) : std::nullopt;
+        auto value = text::tryFromUtf8(fields.size() == 5 ? fields[2] : "");
+        auto expected = text::tryFromUtf8(fields.size() == 5 ? fields[3] : "");
+        if (!label || !value || !expected)
+            throw std::runtime_error("real text line " + std::to_string(number) + ": not five fields of known label"
+                                     + " and Windows-1250 text");
+        values.push_back({number, fields[0], *label, value.bytes, expected.bytes});
+    }
+    return values;
+}
+
+// The classes a person gives a value whose signs are no letters.
+bool leftAsItIs(ValueClass label) { return label != ValueClass::Yuscii && label != ValueClass::Mixed; }
+
+struct Figures {
+    std::map<ValueClass, int> truePositives, labelled, found;
+    std::string misses; // a few per column
+    std::map<std::string, cli::ColumnStats> columns;
+    std::set<std::string> columnsToConvert; // those that hold YUSCII
+};
+
+Figures classifyAll(const std::vector<RealValue>& values)
+{
+    const classify::Classifier classifier(yusciiMap());
+    Figures f;
+    std::map<std::string, int> missesShown;
+    for (const auto& v : values) {
+        const auto c = classifier.classify(v.value);
+        if (c.valueClass != v.label && missesShown[v.column]++ < 8)
+            f.misses += "  " + v.column + ": " + classify::className(v.label) + " taken for "
+                        + classify::className(c.valueClass) + ": " + text::toUtf8(v.value) + "\n";
+        ++f.labelled[v.label];
+        ++f.found[c.valueClass];
+        f.truePositives[v.label] += c.valueClass == v.label;
+        cli::ColumnStats& column = f.columns[v.column];
+        column.name = v.column;
+        if (!column.scan)
+            column.scan.emplace();
+        column.scan->add(v.value, c);
+        if (!leftAsItIs(v.label))
+            f.columnsToConvert.insert(v.column);
+    }
+    return f;
+}
+
+TEST(RealText, ClassesPerValue)
+{
+    const auto values = readRealText();
+    Figures f = classifyAll(values);
+    // Of the values a run must leave as they are (addresses, paths, code,
+    // markup), the share taken for plain YUSCII at most; of the YUSCII, the
+    // share taken for it at least.
+    std::cout << "class      labelled  found  precision  recall\n";
+    for (ValueClass c : classify::kAllClasses) {
+        if (f.labelled[c] == 0 && f.found[c] == 0)
+            continue;
+        char row[100];
+        std::snprintf(row, sizeof row, "%-9s %9d %6d %9.1f%% %6.1f%%\n", classify::className(c), f.labelled[c],
+                      f.found[c], f.found[c] ? 100.0 * f.truePositives[c] / f.found[c] : 0.0,
+                      f.labelled[c] ? 100.0 * f.truePositives[c] / f.labelled[c] : 0.0);
+        std::cout << row;
+    }
+    std::cout << "misses (at most 8 a column):\n" << f.misses;
+    const double yusciiPrecision = 100.0 * f.truePositives[ValueClass::Yuscii] / f.found[ValueClass::Yuscii];
+    const double yusciiRecall = 100.0 * f.truePositives[ValueClass::Yuscii] / f.labelled[ValueClass::Yuscii];
+    EXPECT_GE(yusciiPrecision, 90.0);
+    EXPECT_GE(yusciiRecall, 95.0);
+}
+
+TEST(RealText, VerdictsAndARunWithTheSuggestedOptions)
+{
+    const auto values = readRealText();
+    Figures f = classifyAll(values);
+
+    cli::RunStats stats;
+    stats.scan = stats.dryRun = true;
+    cli::TableStats table;
+    table.name = "dokumenti";
+    for (const auto& [name, column] : f.columns)
+        table.columns.push_back(column);
+    stats.tables = {table};
+    const auto options = cli::suggestedOptions(stats, {});
+    std::cout << "suggested: " << cli::commandLine(options) << "\n";
+
+    std::set<std::string> excluded;
+    classify::SpanKinds protect;
+    for (std::size_t i = 0; i + 1 < options.size(); i += 2) {
+        if (options[i] == "--exclude")
+            excluded.insert(options[i + 1].substr(options[i + 1].find('.') + 1));
+        else if (options[i] == "--protect")
+            protect = classify::parseKinds(options[i + 1]);
+    }
+    for (const auto& [name, column] : f.columns) {
+        SCOPED_TRACE(name);
+        const classify::Verdict v = column.scan->verdict();
+        std::cout << name << ": " << classify::verdictName(v.kind) << ", " << (v.inRun ? "in" : "out") << ": "
+                  << v.reason << "; " << v.runReason << "\n";
+        EXPECT_EQ(!excluded.contains(name), f.columnsToConvert.contains(name));
+    }
+
+    // The run: each value as a run with those options leaves it.
+    std::map<ValueClass, int> right, total;
+    std::string wrong;
+    std::string out;
+    for (const auto& v : values) {
+        if (excluded.contains(v.column))
+            out = v.value;
+        else
+            classify::convertProtected(yusciiMap(), v.value, protect, out);
+        ++total[v.label];
+        if (out == v.expected)
+            ++right[v.label];
+        else if (wrong.size() < 4000)
+            wrong += "  line " + std::to_string(v.line) + " (" + v.column + "): " + text::toUtf8(v.value) + " -> "
+                     + text::toUtf8(out) + "\n";
+    }
+    auto share = [&](std::initializer_list<ValueClass> classes) {
+        int r = 0, t = 0;
+        for (ValueClass c : classes) {
+            r += right[c];
+            t += total[c];
+        }
+        std::cout << "  " << r << " of " << t << "\n";
+        return t ? 100.0 * r / t : 100.0;
+    };
+    std::cout << "YUSCII values restored:";
+    EXPECT_GE(share({ValueClass::Yuscii}), 99.0);
+    std::cout << "addresses and paths untouched:";
+    EXPECT_EQ(share({ValueClass::Email, ValueClass::Url, ValueClass::Path}), 100.0);
+    std::cout << "code and markup untouched:";
+    EXPECT_EQ(share({ValueClass::Other, ValueClass::Markup}), 100.0);
+    std::cout << "notes converted, their addresses kept:";
+    EXPECT_EQ(share({ValueClass::Mixed}), 100.0);
+    std::cout << "values the run leaves wrong:\n" << wrong;
+}
+
+} // namespace
+} // namespace cc::test
