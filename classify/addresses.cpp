@@ -135,6 +135,15 @@ bool blankInsideName(std::string_view v, std::size_t i)
     return false;
 }
 
+// Whether the server's name at pos is followed by a share: "\\\\fs01\\x",
+// not the escaped backslash of "\\\\u0014" in code.
+bool uncShare(std::string_view v, std::size_t pos)
+{
+    while (pos < v.size() && (isAsciiAlnum(at(v, pos)) || oneOf(at(v, pos), "_.$-")))
+        ++pos;
+    return at(v, pos) == '\\' && !endsPathAt(v, pos + 1) && at(v, pos + 1) != ' ';
+}
+
 // The end of a path whose first name starts at pos (after its root).
 std::size_t pathEnd(std::string_view v, std::size_t begin, std::size_t pos)
 {
@@ -173,6 +182,17 @@ std::size_t relativePath(std::string_view v, std::size_t b, std::size_t from, st
     if (r <= b + 1)
         return 0;
     const std::string_view token = v.substr(l, r - l);
+    // Code, not a name: an assignment, a format ("%f") past a leading
+    // %VARIABLE%, or backslashes that are all escapes ("hello\n", "$\r$\n").
+    if (token.find('=') != std::string_view::npos
+        || token.find('%', token.starts_with('%') ? token.find('%', 1) + 1 : 0) != std::string_view::npos)
+        return 0;
+    bool onlyEscapes = true;
+    for (std::size_t k = 0; k < token.size(); ++k)
+        if (token[k] == '\\')
+            onlyEscapes = onlyEscapes && oneOf(at(token, k + 1), "nrt0\"") && !isAsciiAlnum(at(token, k + 2));
+    if (onlyEscapes)
+        return 0;
 
     bool path = token.starts_with(".\\") || token.starts_with("..\\");
     if (!path && token.size() > 2 && token[0] == '%') {
@@ -218,6 +238,14 @@ bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isAsciiAlnum(unsigned char c) { return isAsciiLetter(c) || isAsciiDigit(c); }
 bool isYusciiSign(unsigned char c) { return oneOf(c, "^@[]\\~`{}|"); }
 bool isWordByte(unsigned char c) { return letterCase(c) != LetterCase::None || isYusciiSign(c); }
+bool gluedToName(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || isAsciiDigit(c) || c == '_' || c == ')' || c == ']';
+}
+bool gluedIndex(std::string_view v, std::size_t open)
+{
+    return open > 0 && gluedToName(at(v, open - 1)) && at(v, open + 1) != '/';
+}
 
 void findEmails(std::string_view v, std::vector<Span>& out)
 {
@@ -275,7 +303,7 @@ void findPaths(std::string_view v, std::vector<Span>& out)
         if (wordStart && isAsciiLetter(at(v, i)) && at(v, i + 1) == ':' && isSeparator(at(v, i + 2))) {
             end = pathEnd(v, i, i + 3); // C:\...
         } else if (v[i] == '\\' && at(v, i + 1) == '\\' && (i == 0 || v[i - 1] != '\\')
-                   && (isAsciiAlnum(at(v, i + 2)) || oneOf(at(v, i + 2), "_.$-"))) {
+                   && (isAsciiAlnum(at(v, i + 2)) || oneOf(at(v, i + 2), "_.$-")) && uncShare(v, i + 2)) {
             end = pathEnd(v, i, i + 2); // \\server\share
         } else if (v[i] == '\\') {
             std::size_t tokenEnd = i;

@@ -22,8 +22,9 @@ void findPaths(std::string_view v, std::vector<Span>& out);
 // JSON objects and arrays that hold a string: their text outside string
 // values, and the escapes inside them.
 void findJson(std::string_view v, std::vector<Span>& out);
-// XML-like tags and comments, bracketed markup ([1], [opomba], [b]),
-// placeholders ({name}, {0}, {{name}}).
+// XML-like tags and comments, signs alone between tags ("</a>|<a>"),
+// bracketed markup ([1], [opomba], [b]), placeholders ({name}, {0},
+// {{name}}), blocks of CSS ({font-family: inherit}).
 void findMarkup(std::string_view v, std::vector<Span>& out);
 
 // Byte classes the finders share.
@@ -34,5 +35,12 @@ bool isAsciiAlnum(unsigned char c);
 bool isYusciiSign(unsigned char c);
 // A letter of Windows-1250 or a YUSCII sign: a byte that may be part of a word.
 bool isWordByte(unsigned char c);
+// A byte that makes a bracket or a brace right after it part of code: the
+// end of a name or of a call ("a[i]", "ID_{7}", "f()[0]"). A capital is
+// no such end: "MI[I]" is MIŠIĆ.
+bool gluedToName(unsigned char c);
+// Whether the "[" at `open` is an index glued to a name: "a[i]", not the
+// closing tag of "Pozor[/b]".
+bool gluedIndex(std::string_view v, std::size_t open);
 
 } // namespace cc::classify::detail

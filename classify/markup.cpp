@@ -214,7 +214,8 @@ std::size_t tagEnd(std::string_view v, std::size_t i)
 // Whether the text inside "[...]" makes the brackets markup rather than
 // the letters Š and Ć: anything but one word of capitals, which may well be
 // a surname in YUSCII ("[IMI]" is ŠIMIĆ). A short word of capitals
-// standing alone ("[OK]", "[B]") is markup too.
+// standing alone ("[OK]", "[B]") is markup too, and any word of capitals
+// right beside a tag ("<kbd>[ENTER]</kbd>").
 bool bracketedMarkup(std::string_view v, std::size_t open, std::size_t close)
 {
     bool upper = false, lower = false, other = false;
@@ -229,6 +230,9 @@ bool bracketedMarkup(std::string_view v, std::size_t open, std::size_t close)
     }
     if (lower || !upper || other)
         return true;
+    // Right beside a tag: "<kbd>[ENTER]</kbd>", "<td>[E]".
+    if ((open > 0 && v[open - 1] == '>') || at(v, close + 1) == '<')
+        return true;
     const bool alone = (open == 0 || !isWordByte(at(v, open - 1))) && !isWordByte(at(v, close + 1));
     return alone && letters <= 2;
 }
@@ -238,7 +242,7 @@ bool bracketedMarkup(std::string_view v, std::size_t open, std::size_t close)
 std::size_t placeholderEnd(std::string_view v, std::size_t i)
 {
     constexpr std::size_t kLongestName = 40;
-    if (i > 0 && isWordByte(at(v, i - 1)))
+    if (i > 0 && (isWordByte(at(v, i - 1)) || gluedToName(at(v, i - 1))))
         return 0;
     std::size_t p = i + 1;
     while (p < v.size() && p - i <= kLongestName && (isAsciiAlnum(at(v, p)) || oneOf(at(v, p), "_.:,$-")))
@@ -248,12 +252,59 @@ std::size_t placeholderEnd(std::string_view v, std::size_t i)
     return p + 1;
 }
 
+// A block of CSS at i, "{font-family: inherit}", "{ margin: 0; color: red; }":
+// its end, or 0.
+std::size_t cssBlockEnd(std::string_view v, std::size_t i)
+{
+    constexpr std::size_t kLongestBlock = 400;
+    std::size_t p = i + 1;
+    while (p < v.size() && p - i < kLongestBlock) {
+        while (isBlank(at(v, p)))
+            ++p;
+        const std::size_t name = p;
+        while ((at(v, p) >= 'a' && at(v, p) <= 'z') || at(v, p) == '-')
+            ++p;
+        if (p - name < 2)
+            return 0;
+        while (isBlank(at(v, p)))
+            ++p;
+        if (at(v, p) != ':')
+            return 0;
+        const std::size_t value = ++p;
+        while (p < v.size() && !oneOf(at(v, p), ";{}\r\n"))
+            ++p;
+        if (p == value || p >= v.size() || at(v, p) == '{' || oneOf(at(v, p), "\r\n"))
+            return 0;
+        if (at(v, p) == ';') {
+            ++p;
+            while (isBlank(at(v, p)))
+                ++p;
+        }
+        if (at(v, p) == '}')
+            return p + 1;
+    }
+    return 0;
+}
+
+// Signs alone between two tags ("</option>|<option>", "<code>|</code>"):
+// the end of that run of signs and blanks at i, or i when there is none.
+std::size_t signsBetweenTags(std::string_view v, std::size_t i)
+{
+    std::size_t p = i;
+    bool sign = false;
+    while (p < v.size() && (isYusciiSign(at(v, p)) || at(v, p) == ' ')) {
+        sign = sign || at(v, p) != ' ';
+        ++p;
+    }
+    return sign && at(v, p) == '<' && tagEnd(v, p) != 0 ? p : i;
+}
+
 } // namespace
 
 void findJson(std::string_view v, std::vector<Span>& out)
 {
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] != '{' && v[i] != '[')
+        if ((v[i] != '{' && v[i] != '[') || (v[i] == '[' && gluedIndex(v, i)))
             continue;
         JsonScan scan(v, i);
         if (!scan.read() || !scan.sawString())
@@ -283,8 +334,12 @@ void findMarkup(std::string_view v, std::vector<Span>& out)
             if (const std::size_t end = tagEnd(v, i)) {
                 out.push_back({i, end, SpanKind::Markup});
                 i = end - 1;
+                if (const std::size_t signs = signsBetweenTags(v, end); signs > end) {
+                    out.push_back({end, signs, SpanKind::Markup});
+                    i = signs - 1;
+                }
             }
-        } else if (c == '[') {
+        } else if (c == '[' && !gluedIndex(v, i)) {
             const std::size_t close = v.find_first_of("[]\r\n", i + 1);
             if (close != std::string_view::npos && v[close] == ']' && close - i <= kLongestBracket
                 && bracketedMarkup(v, i, close)) {
@@ -300,6 +355,10 @@ void findMarkup(std::string_view v, std::vector<Span>& out)
                 out.push_back({close, close + 2, SpanKind::Markup});
                 i = close + 1;
             }
+        } else if (c == '{' && cssBlockEnd(v, i)) {
+            const std::size_t end = cssBlockEnd(v, i);
+            out.push_back({i, end, SpanKind::Markup});
+            i = end - 1;
         } else if (c == '{') {
             if (const std::size_t end = placeholderEnd(v, i)) {
                 out.push_back({i, end, SpanKind::Markup});

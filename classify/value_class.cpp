@@ -1,5 +1,6 @@
 #include "classify/value_class.h"
 
+#include "classify/code_signs.h"
 #include "classify/finders.h"
 
 namespace cc::classify {
@@ -99,6 +100,30 @@ Classification Classifier::classify(std::string_view v) const
     return c;
 }
 
+// Whether the byte at k stands between two words of letters, one of them
+// of two letters at least, a blank on either side: "in @ zamenjana",
+// "i @ zamjenjeni", not "a ^ b" or "50 @ 3".
+bool Classifier::betweenWords(std::string_view v, std::size_t k) const
+{
+    auto letter = [&](std::size_t i) { return letterCase(static_cast<unsigned char>(v[i])) != LetterCase::None; };
+    if (k < 2 || k + 2 >= v.size() || v[k - 1] != ' ' || v[k + 1] != ' ' || !letter(k - 2) || !letter(k + 2))
+        return false;
+    if (!(k >= 3 && letter(k - 3)) && !(k + 3 < v.size() && letter(k + 3)))
+        return false;
+    // The words are made of letters only, up to a blank or punctuation.
+    auto plain = [&](std::size_t i, int step) {
+        for (; i < v.size() && v[i] != ' '; i += static_cast<std::size_t>(step)) {
+            const auto b = static_cast<unsigned char>(v[i]);
+            if (letterCase(b) == LetterCase::None && (source_[b] || detail::isAsciiDigit(b) || b == '_'))
+                return false;
+            if (i == 0)
+                break;
+        }
+        return true;
+    };
+    return plain(k - 2, -1) && plain(k + 2, 1);
+}
+
 std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const std::vector<bool>& inSpan) const
 {
     auto wordByte = [&](std::size_t k) {
@@ -111,10 +136,14 @@ std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const std::vector
             continue;
         }
         const std::size_t begin = i;
-        bool sources = false;
-        for (; i < v.size() && wordByte(i); ++i)
-            sources = sources || source_[static_cast<unsigned char>(v[i])];
-        if (sources && !wordFits(v, begin, i))
+        bool sources = false, signs = false;
+        for (; i < v.size() && wordByte(i); ++i) {
+            if (source_[static_cast<unsigned char>(v[i])]) {
+                sources = true;
+                signs = signs || detail::standsForItself(v, i);
+            }
+        }
+        if (signs || (sources && !wordFits(v, begin, i)))
             return begin;
     }
     return std::string_view::npos;
@@ -126,7 +155,8 @@ std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const std::vector
 // wants where it stands; in any other word, when it has the case of the
 // letters beside it. A word glued to a digit or "_" is a code, and a word
 // of source characters alone is a sign, except a capital before a full stop
-// (an initial, "^. Novak").
+// (an initial, "^. Novak") and a capital between two words of letters
+// ("Z in @ zamenjana": the letter Ž named in a sentence).
 bool Classifier::wordFits(std::string_view v, std::size_t begin, std::size_t end) const
 {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(v[k]); };
@@ -146,7 +176,8 @@ bool Classifier::wordFits(std::string_view v, std::size_t begin, std::size_t end
             smallAfterFirst = false;
     }
     if (upper + lower == 0)
-        return end - begin == 1 && case_[byte(begin)] == LetterCase::Upper && end < v.size() && v[end] == '.';
+        return end - begin == 1 && case_[byte(begin)] == LetterCase::Upper
+               && ((end < v.size() && v[end] == '.') || betweenWords(v, begin));
 
     const bool caps = lower == 0, small = upper == 0;
     const bool title = case_[byte(begin)] == LetterCase::Upper && smallAfterFirst;

@@ -67,6 +67,7 @@ private:
     // stand for letters in a case that fits; npos when every one does.
     std::size_t wordThatDoesNotFit(std::string_view value, const std::vector<bool>& inSpan) const;
     bool wordFits(std::string_view value, std::size_t begin, std::size_t end) const;
+    bool betweenWords(std::string_view value, std::size_t k) const;
 
     std::array<bool, 256> source_{};
     std::array<bool, 256> target_{};     // a letter some source character becomes

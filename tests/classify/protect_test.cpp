@@ -37,6 +37,19 @@ TEST(ConvertProtected, KeepsTheProtectedKindsAndConvertsTheRest)
          "ano",
          2},
         {"a@b.si, c@d.si, \\uro", email, "a@b.si, c@d.si, \xD0uro", 2},
+        // Bracketed capitals beside tags, signs between tags and CSS stay
+        // as they are with markup; the text between tags is converted.
+        {"<td>[E]</td><td>Pla~ano</td>", markup,
+         "<td>[E]</td><td>Pla\xE8"
+         "ano</td>",
+         2},
+        {"<kbd>[ENTER]</kbd> potrdi", markup, "<kbd>[ENTER]</kbd> potrdi", 2},
+        {"<a>Ko~evje</a>|<a>@alec</a>", markup,
+         "<a>Ko\xE8"
+         "evje</a>|<a>\x8E"
+         "alec</a>",
+         1},
+        {"kbd {font-style: oblique} ~", markup, "kbd {font-style: oblique} \xE8", 1},
         // A span without a source character keeps nothing that would change.
         {"http://x.si Kova~", url, "http://x.si Kova\xE8", 0},
         {"Ljubljana", SpanKinds::all(), "Ljubljana", 0},

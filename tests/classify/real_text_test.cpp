@@ -96,28 +96,44 @@ Figures classifyAll(const std::vector<RealValue>& values)
     return f;
 }
 
+// The least precision and recall per class, in percent. YUSCII taken for
+// something else only asks for a look; something else taken for YUSCII is
+// spoiled by a run that trusts it: YUSCII's precision is held highest.
+struct Floor {
+    ValueClass c;
+    double precision, recall;
+};
+constexpr Floor kFloors[] = {
+    {ValueClass::Yuscii, 99, 98},
+    {ValueClass::Email, 98, 98},
+    {ValueClass::Url, 98, 98},
+    {ValueClass::Path, 95, 95},
+    // Lines of code beside markup: a bracket or brace in a comment or a
+    // lambda ("[this, &result]") reads as markup, C inside HTML as code.
+    {ValueClass::Markup, 90, 85},
+    {ValueClass::Mixed, 98, 95},
+    {ValueClass::Other, 85, 90},
+};
+
 TEST(RealText, ClassesPerValue)
 {
     const auto values = readRealText();
     Figures f = classifyAll(values);
-    // Of the values a run must leave as they are (addresses, paths, code,
-    // markup), the share taken for plain YUSCII at most; of the YUSCII, the
-    // share taken for it at least.
     std::cout << "class      labelled  found  precision  recall\n";
-    for (ValueClass c : classify::kAllClasses) {
-        if (f.labelled[c] == 0 && f.found[c] == 0)
-            continue;
+    for (const Floor& floor : kFloors) {
+        const ValueClass c = floor.c;
+        SCOPED_TRACE(classify::className(c));
+        ASSERT_GT(f.labelled[c], 0) << "the real text has no value of this class";
+        const double precision = f.found[c] ? 100.0 * f.truePositives[c] / f.found[c] : 0.0;
+        const double recall = 100.0 * f.truePositives[c] / f.labelled[c];
         char row[100];
         std::snprintf(row, sizeof row, "%-9s %9d %6d %9.1f%% %6.1f%%\n", classify::className(c), f.labelled[c],
-                      f.found[c], f.found[c] ? 100.0 * f.truePositives[c] / f.found[c] : 0.0,
-                      f.labelled[c] ? 100.0 * f.truePositives[c] / f.labelled[c] : 0.0);
+                      f.found[c], precision, recall);
         std::cout << row;
+        EXPECT_GE(precision, floor.precision);
+        EXPECT_GE(recall, floor.recall);
     }
     std::cout << "misses (at most 8 a column):\n" << f.misses;
-    const double yusciiPrecision = 100.0 * f.truePositives[ValueClass::Yuscii] / f.found[ValueClass::Yuscii];
-    const double yusciiRecall = 100.0 * f.truePositives[ValueClass::Yuscii] / f.labelled[ValueClass::Yuscii];
-    EXPECT_GE(yusciiPrecision, 90.0);
-    EXPECT_GE(yusciiRecall, 95.0);
 }
 
 TEST(RealText, VerdictsAndARunWithTheSuggestedOptions)

@@ -69,6 +69,61 @@ TEST(ValueClass, RealLookingValuesOfEachClass)
                               });
 }
 
+TEST(ValueClass, ShapesOfCodeMarkupAndTerminalsAreNoLetters)
+{
+    const Classifier classifier(test::yusciiMap());
+    expectClasses(classifier, {
+                                  // `word' quoting of manuals and comments; a backquote that opens
+                                  // no quote is ž.
+                                  {"`configure' is obsolete, use `make all' instead", ValueClass::Other},
+                                  {"Ime: `eljko", ValueClass::Yuscii},
+                                  {"ve` in ro`'", ValueClass::Yuscii},
+                                  // "@" of documentation commands and annotations, as an operator
+                                  // after ")" or "]" or before "(".
+                                  {"@param[in] s  the string to escape", ValueClass::Other},
+                                  {"/// @brief create JSON pointer", ValueClass::Other},
+                                  {"@Override", ValueClass::Other},
+                                  {"x = f(a)@g(b)", ValueClass::Other},
+                                  {"m[0]@v", ValueClass::Other},
+                                  {"@(posledica)", ValueClass::Other},
+                                  {"Izpis v (@alec)", ValueClass::Yuscii},
+                                  {"@elezo in @ito", ValueClass::Yuscii},
+                                  // "[" "]" of indexes glued to a name and of half-open ranges.
+                                  {"elements[i] = array_element_type;", ValueClass::Other},
+                                  {"buf_[LEN] = 0", ValueClass::Other},
+                                  {"values for [BASE, LIMIT)", ValueClass::Other},
+                                  {"MI[I] IVAN", ValueClass::Yuscii},
+                                  {"nem{ka ([vica, izlo~i mrtve tipke)", ValueClass::Yuscii},
+                                  {"[b]Pozor[/b]", ValueClass::Markup},
+                                  // Braces: empty, and blocks of CSS.
+                                  {"std::string name{};", ValueClass::Other},
+                                  {"pre.format {font-family: inherit}", ValueClass::Markup},
+                                  {"span.sansserif {font-family: sans-serif; font-weight: normal}", ValueClass::Markup},
+                                  {"Pre{ernova 7 {prvo nadstropje}", ValueClass::Yuscii},
+                                  // "|" between tags and in file filters.
+                                  {"<option>this</option>|<option>that</option>", ValueClass::Markup},
+                                  {"<code>|</code>", ValueClass::Markup},
+                                  {"All Files|*.*", ValueClass::Other},
+                                  {"Text Files (*.txt)|*.txt|All Files|*.*", ValueClass::Other},
+                                  // "^" before a capital: a control character in a sentence.
+                                  {"^C za prekinitev", ValueClass::Other},
+                                  {"line ends in ^M", ValueClass::Other},
+                                  {"^E JE PRAVILNO", ValueClass::Yuscii},
+                                  {"Pridobi vrednost KLJU^A", ValueClass::Yuscii},
+                                  // Escapes are no Đ and no paths.
+                                  {"// and \\n would be annoying", ValueClass::Other},
+                                  {"printf(\"hello\\n\");", ValueClass::Other},
+                                  {"StrCpy $R0 \"$\\r$\\n\"", ValueClass::Other},
+                                  {"must be escaped to \\\\u0014", ValueClass::Other},
+                                  {"\\uro \\akovi}", ValueClass::Yuscii},
+                                  // A capital alone between words: the letter named in a sentence.
+                                  {"srbska (cirilica, Z in @ zamenjana)", ValueClass::Yuscii},
+                                  {"Crnogorski (}irilica, Z i @ zamjenjeni)", ValueClass::Yuscii},
+                                  {"a ^ b", ValueClass::Other},
+                                  {"50 @ 3,20 EUR", ValueClass::Other},
+                              });
+}
+
 TEST(ValueClass, TheCaseRule)
 {
     const Classifier classifier(test::yusciiMap());

@@ -20,7 +20,8 @@ installed on a Debian machine that no one on this project wrote:
             CLI11, BSD-3-Clause; nlohmann/json, MIT; GoogleTest, BSD-3-Clause;
             NSIS.template.in, BSD-3-Clause)
   html      lines of libffi's HTML manual (MIT) and JSON objects of CMake's
-            MSBuild flag tables (BSD-3-Clause)
+            MSBuild flag tables (BSD-3-Clause); a line of the manual's C
+            examples without a tag or an entity is labelled code (other)
   zapiski   a Slovenian text of the catalogues above beside an e-mail
             address or URL of the copyright files
 
@@ -205,7 +206,9 @@ def main():
             if len(text) <= 200 and cp1250(text):
                 markup.append((text, path))
     for line, source in every(markup, PER_COLUMN):
-        row('html', 'markup', line, line, source)
+        # The manual's examples of C are code; tags, entities, CSS and JSON markup.
+        label = 'markup' if re.search(r'<[a-zA-Z/!]|&[a-z]+;|^\{"|\{[a-z-]+:', line) else 'other'
+        row('html', label, line, line, source)
 
     notes = slovenian[:PER_COLUMN]
     # Addresses other than those of the eposta column where there are
