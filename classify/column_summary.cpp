@@ -53,6 +53,8 @@ std::string exampleOf(std::string_view value, std::size_t focus, std::size_t wid
 void ColumnSummary::add(std::string_view value, const Classification& c)
 {
     ++values_;
+    valuesLooked_ += c.wordsLooked > 0;
+    valuesReal_ += c.wordsReal > 0;
     const std::size_t i = index(c.valueClass);
     ++counts_[i];
     if (examples_[i].size() < kExamples) {
@@ -95,8 +97,28 @@ void ColumnSummary::add(std::string_view value, const Classification& c)
 Verdict ColumnSummary::verdict() const
 {
     Verdict v = shapeVerdict();
+    if (vetoedByWords()) {
+        v = {VerdictKind::Review, wordsInWords() + ": code or markup rather than text? Check the examples", {}};
+        v.inRun = false;
+        v.runReason = "too few real words to call it YUSCII (under " + std::to_string(kVetoPercent) + " %)";
+        return v;
+    }
     placeInRun(v);
+    if (words_ && valuesLooked_ > 0 && v.kind != VerdictKind::Exclude)
+        v.runReason += "; " + wordsInWords();
     return v;
+}
+
+bool ColumnSummary::vetoedByWords() const
+{
+    const Verdict v = shapeVerdict();
+    return words_ && v.kind != VerdictKind::Exclude && valuesLooked_ >= kLeastLooked && realPercent() < kVetoPercent;
+}
+
+std::string ColumnSummary::wordsInWords() const
+{
+    return std::to_string(valuesReal_) + " of " + std::to_string(valuesLooked_) + " values ("
+           + std::to_string(realPercent()) + " %) hold a real word once converted";
 }
 
 void ColumnSummary::placeInRun(Verdict& v) const
@@ -122,13 +144,16 @@ void ColumnSummary::placeInRun(Verdict& v) const
     const long long percent = likely > 0 ? likely * 100 / (likely + odd) : 0;
     const std::string share = std::to_string(likely) + " of " + std::to_string(likely + odd) + " values ("
                               + std::to_string(percent) + " %) look like YUSCII";
-    v.inRun = percent >= kClearlyYusciiPercent;
+    const bool supported = words_ && percent >= kSupportedPercent && realPercent() >= kRealWordsPercent;
+    v.inRun = percent >= kClearlyYusciiPercent || supported;
     if (!v.inRun) {
         v.runReason = "only " + share + ", under the " + std::to_string(kClearlyYusciiPercent)
                       + " % the scan needs to call it YUSCII";
         return;
     }
     v.runReason = share;
+    if (percent < kClearlyYusciiPercent)
+        v.runReason += ", and real words bear it out";
     if (odd > 0)
         v.runReason += odd == 1 ? "; the value that fits no rule is converted too"
                                 : "; the " + std::to_string(odd) + " values that fit no rule are converted too";

@@ -18,6 +18,9 @@ enum class VerdictKind : unsigned char { Convert, Exclude, Review };
 const char* verdictName(VerdictKind kind); // "convert", "exclude", "review"
 
 struct Verdict {
+    Verdict() = default;
+    Verdict(VerdictKind k, std::string r, SpanKinds p) : kind(k), reason(std::move(r)), protect(p) {}
+
     VerdictKind kind = VerdictKind::Convert;
     std::string reason;
     // For a review that --protect would settle: the kinds to protect.
@@ -35,8 +38,9 @@ public:
     static constexpr std::size_t kExamples = 3;
 
     // protect: the kinds the run keeps as they are (--protect); values whose
-    // spans are all of those kinds are safe to convert.
-    explicit ColumnSummary(SpanKinds protect = {}) : protect_(protect) {}
+    // spans are all of those kinds are safe to convert. words: whether the
+    // values were classified with dictionaries (Classification::wordsLooked).
+    explicit ColumnSummary(SpanKinds protect = {}, bool words = false) : protect_(protect), words_(words) {}
 
     // One value with a source character and its classification.
     void add(std::string_view value, const Classification& c);
@@ -50,6 +54,12 @@ public:
     // The spans that held a source character, by kind.
     long long spans(SpanKind k) const { return spans_[static_cast<std::size_t>(k)]; }
 
+    // With dictionaries: the values that had a word to look up, and those
+    // of them with a real word among it.
+    bool words() const { return words_; }
+    long long valuesLooked() const { return valuesLooked_; }
+    long long valuesWithRealWords() const { return valuesReal_; }
+
     Verdict verdict() const;
 
     // A review column goes in the suggested run when at least this share of
@@ -57,14 +67,29 @@ public:
     // or already partly converted: the rest, converted too, are few enough
     // to check by hand.
     static constexpr int kClearlyYusciiPercent = 95;
+    // Real words as evidence, never as a requirement (place names and
+    // surnames are often in no dictionary). In support: a review column
+    // goes in from this share on when at least kRealWordsPercent of its
+    // values hold a real word once converted.
+    static constexpr int kSupportedPercent = 80, kRealWordsPercent = 50;
+    // As a veto: a column that looks like YUSCII, but of whose values (at
+    // least kLeastLooked of them) fewer than this share hold a real word
+    // once converted, is code or markup rather than text.
+    static constexpr int kVetoPercent = 10;
+    static constexpr long long kLeastLooked = 20;
 
 private:
     Verdict shapeVerdict() const;
     void placeInRun(Verdict& v) const;
+    bool vetoedByWords() const;
+    long long realPercent() const { return valuesLooked_ > 0 ? valuesReal_ * 100 / valuesLooked_ : 0; }
+    std::string wordsInWords() const;
 
     static std::size_t index(ValueClass c) { return static_cast<std::size_t>(c); }
 
     SpanKinds protect_;
+    bool words_ = false;
+    long long valuesLooked_ = 0, valuesReal_ = 0;
     long long values_ = 0;
     std::array<long long, kAllClasses.size()> counts_{};
     std::array<std::vector<std::string>, kAllClasses.size()> examples_;

@@ -39,11 +39,12 @@ ValueClass classOf(SpanKind kind)
     return ValueClass::Markup;
 }
 
-Classifier::Classifier(const convert::CharMap& map)
+Classifier::Classifier(const convert::CharMap& map, const Dictionaries* words) : words_(words)
 {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         case_[b] = letterCase(byte);
+        to_[b] = map(byte);
         if (map(byte) != byte) {
             source_[b] = true;
             target_[map(byte)] = true;
@@ -97,7 +98,45 @@ Classification Classifier::classify(std::string_view v) const
     } else {
         c.valueClass = c.spans.empty() ? ValueClass::Yuscii : ValueClass::Mixed;
     }
+    if (usesWords() && firstOutside < v.size()) {
+        lookUpWords(v, inSpan, c);
+        if (c.valueClass == ValueClass::Other && c.wordsLooked > 0 && c.wordsReal == c.wordsLooked) {
+            c.valueClass = c.spans.empty() ? ValueClass::Yuscii : ValueClass::Mixed;
+            c.focus = c.spans.empty() ? firstOutside : c.spans.front().begin;
+        }
+    }
     return c;
+}
+
+void Classifier::lookUpWords(std::string_view v, const std::vector<bool>& inSpan, Classification& c) const
+{
+    std::string word;
+    for (std::size_t i = 0; i < v.size();) {
+        auto wordByte = [&](std::size_t k) {
+            const auto b = static_cast<unsigned char>(v[k]);
+            return !inSpan[k] && (source_[b] || case_[b] != LetterCase::None);
+        };
+        if (!wordByte(i)) {
+            ++i;
+            continue;
+        }
+        word.clear();
+        bool sources = false, letters = true;
+        for (; i < v.size() && wordByte(i); ++i) {
+            const auto b = static_cast<unsigned char>(v[i]);
+            sources = sources || source_[b];
+            letters = letters && letterCase(to_[b]) != LetterCase::None;
+            word += static_cast<char>(to_[b]);
+        }
+        // A word glued to a digit or "_" is a code (see wordFits).
+        const auto code
+            = [&](std::size_t k) { return detail::isAsciiDigit(static_cast<unsigned char>(v[k])) || v[k] == '_'; };
+        const bool glued = (i < v.size() && code(i)) || (i > word.size() && code(i - word.size() - 1));
+        if (!sources || !letters || glued || word.size() < 2)
+            continue;
+        ++c.wordsLooked;
+        c.wordsReal += words_->known(word);
+    }
 }
 
 // Whether the byte at k stands between two words of letters, one of them

@@ -5,6 +5,7 @@
 // stand, the case of the words around them), not its meaning, and is wrong
 // now and then; the scan shows examples so that a person can check.
 
+#include "classify/dictionaries.h"
 #include "classify/letters.h"
 #include "classify/spans.h"
 #include "convert/charmap.h"
@@ -48,6 +49,11 @@ struct Classification {
     // rule (other), the first span (a protected kind, mixed), else the
     // first source character.
     std::size_t focus = 0;
+    // With dictionaries: the words outside the spans that hold a source
+    // character and, once converted, are letters only (two at least), and
+    // how many of them are real words. A value of the class "other" whose
+    // every such word is real is YUSCII after all ("MLE~NI IZDELKI").
+    int wordsLooked = 0, wordsReal = 0;
 };
 
 class Classifier {
@@ -55,7 +61,12 @@ public:
     // Source characters are the bytes the map changes; the case a sign
     // stands for is the case of its target letter (with the default map
     // ^ @ [ ] \ are capitals, ~ ` { } | small letters).
-    explicit Classifier(const convert::CharMap& map);
+    //
+    // words: dictionaries to look the converted words up in, or none;
+    // they must outlive the classifier.
+    explicit Classifier(const convert::CharMap& map, const Dictionaries* words = nullptr);
+
+    bool usesWords() const { return words_ && !words_->empty(); }
 
     // Only meaningful for a value that holds a source character.
     Classification classify(std::string_view value) const;
@@ -68,10 +79,13 @@ private:
     std::size_t wordThatDoesNotFit(std::string_view value, const std::vector<bool>& inSpan) const;
     bool wordFits(std::string_view value, std::size_t begin, std::size_t end) const;
     bool betweenWords(std::string_view value, std::size_t k) const;
+    void lookUpWords(std::string_view value, const std::vector<bool>& inSpan, Classification& c) const;
 
     std::array<bool, 256> source_{};
-    std::array<bool, 256> target_{};     // a letter some source character becomes
-    std::array<LetterCase, 256> case_{}; // as a letter: its own case, or its target's
+    std::array<bool, 256> target_{};      // a letter some source character becomes
+    std::array<LetterCase, 256> case_{};  // as a letter: its own case, or its target's
+    std::array<unsigned char, 256> to_{}; // the map
+    const Dictionaries* words_ = nullptr;
 };
 
 } // namespace cc::classify

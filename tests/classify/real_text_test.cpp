@@ -72,9 +72,23 @@ struct Figures {
     std::set<std::string> columnsToConvert; // those that hold YUSCII
 };
 
-Figures classifyAll(const std::vector<RealValue>& values)
+// The system's dictionaries of the four languages, loaded once.
+const classify::Dictionaries& systemWords()
 {
-    const classify::Classifier classifier(yusciiMap());
+    static const classify::Dictionaries words(classify::systemDictionaries());
+    return words;
+}
+
+// Shapes alone, and with the system's dictionaries.
+struct Mode {
+    const char* name;
+    const classify::Dictionaries* words;
+};
+std::vector<Mode> modes() { return {{"shapes alone", nullptr}, {"with dictionaries", &systemWords()}}; }
+
+Figures classifyAll(const std::vector<RealValue>& values, const classify::Dictionaries* words)
+{
+    const classify::Classifier classifier(yusciiMap(), words);
     Figures f;
     std::map<std::string, int> missesShown;
     for (const auto& v : values) {
@@ -88,7 +102,7 @@ Figures classifyAll(const std::vector<RealValue>& values)
         cli::ColumnStats& column = f.columns[v.column];
         column.name = v.column;
         if (!column.scan)
-            column.scan.emplace();
+            column.scan.emplace(classify::SpanKinds{}, classifier.usesWords());
         column.scan->add(v.value, c);
         if (!leftAsItIs(v.label))
             f.columnsToConvert.insert(v.column);
@@ -115,10 +129,21 @@ constexpr Floor kFloors[] = {
     {ValueClass::Other, 85, 90},
 };
 
+void classesPerValue(Figures f);
+
 TEST(RealText, ClassesPerValue)
 {
+    ASSERT_FALSE(systemWords().empty());
     const auto values = readRealText();
-    Figures f = classifyAll(values);
+    for (const Mode& mode : modes()) {
+        SCOPED_TRACE(mode.name);
+        std::cout << "-- " << mode.name << "\n";
+        classesPerValue(classifyAll(values, mode.words));
+    }
+}
+
+void classesPerValue(Figures f)
+{
     std::cout << "class      labelled  found  precision  recall\n";
     for (const Floor& floor : kFloors) {
         const ValueClass c = floor.c;
@@ -136,10 +161,20 @@ TEST(RealText, ClassesPerValue)
     std::cout << "misses (at most 8 a column):\n" << f.misses;
 }
 
+void verdictsAndRun(const std::vector<RealValue>& values, Figures f);
+
 TEST(RealText, VerdictsAndARunWithTheSuggestedOptions)
 {
     const auto values = readRealText();
-    Figures f = classifyAll(values);
+    for (const Mode& mode : modes()) {
+        SCOPED_TRACE(mode.name);
+        std::cout << "-- " << mode.name << "\n";
+        verdictsAndRun(values, classifyAll(values, mode.words));
+    }
+}
+
+void verdictsAndRun(const std::vector<RealValue>& values, Figures f)
+{
 
     cli::RunStats stats;
     stats.scan = stats.dryRun = true;

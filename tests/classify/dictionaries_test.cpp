@@ -1,0 +1,195 @@
+// The dictionaries a scan looks words up in: the ones the system holds for
+// the four languages, words in each of their encodings, and what real words
+// change in a value's class and a column's verdict. Runs against the
+// dictionaries installed by testbench/deps.sh (hunspell-sl, -hr, -bs, -sr).
+
+#include "classify/column_summary.h"
+#include "classify/dictionaries.h"
+#include "tests/classify/sample.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace cc::classify {
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<DictionaryFiles>& files)
+{
+    std::vector<std::string> names;
+    for (const auto& f : files)
+        names.push_back(f.name);
+    return names;
+}
+
+TEST(Dictionaries, TheSystemsDictionariesOfTheFourLanguagesInLatinScript)
+{
+    ASSERT_TRUE(dictionariesSupported());
+    const auto names = namesOf(systemDictionaries());
+    for (const char* name : {"sl_SI", "hr_HR", "bs_BA", "sr_Latn_RS"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    // Serbian in Cyrillic script holds no word YUSCII can write.
+    for (const char* name : {"sr_RS", "sr_ME"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
+}
+
+// Words of each language with the letters the map writes, looked up in one
+// dictionary at a time: sl_SI and bs_BA are in ISO 8859-2, hr_HR and
+// sr_Latn_RS in UTF-8, and Windows-1250 differs from ISO 8859-2 in Š, Ž, š
+// and ž.
+TEST(Dictionaries, WordsInTheDictionarysOwnEncoding)
+{
+    struct Case {
+        const char* dictionary;
+        std::vector<std::string> known, unknown;
+    };
+    const Case cases[] = {
+        {"sl_SI",
+         {"ra\xE8un", "\x9Aola",
+          "\x9E"
+          "elezo",
+          "\x8Akofja", "RA\xC8UN", "MLE\xE8NI", "\xC8rnomelj"},
+         {"\x8Eparam", "elements\x8Ai", "ra~un"}},
+        {"hr_HR",
+         {"ku\xE6"
+          "a",
+          "\xF0"
+          "ak",
+          "\x9Eupanija", "mogu\xE6nost"},
+         {"\x8E"
+          "brief"}},
+        {"bs_BA",
+         {"\xE8"
+          "a\x9A"
+          "a",
+          "mona\x9Atvo",
+          "\x9A"
+          "eta\xE8",
+          "insistiraju\xE6i",
+          "\xF0"
+          "ak"},
+         {"\x9A"
+          "configure"}},
+        {"sr_Latn_RS",
+         {"ku\xE6"
+          "a",
+          "\x9Auma",
+          "\x9E"
+          "ena",
+          "mogu\xE6nost"},
+         {"\xC8"
+          "M"}},
+    };
+    const auto all = systemDictionaries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dictionary);
+        const auto it = std::find_if(all.begin(), all.end(), [&](const auto& f) { return f.name == c.dictionary; });
+        ASSERT_NE(it, all.end());
+        const Dictionaries d({*it});
+        ASSERT_EQ(d.names().size(), 1u);
+        EXPECT_NE(d.names()[0].find(it->dic), std::string::npos);
+        for (const auto& w : c.known)
+            EXPECT_TRUE(d.known(w)) << w;
+        for (const auto& w : c.unknown)
+            EXPECT_FALSE(d.known(w)) << w;
+        // Asked again, the answer comes from the cache, the same.
+        for (const auto& w : c.known)
+            EXPECT_TRUE(d.known(w)) << w;
+    }
+}
+
+TEST(Dictionaries, ADictionaryNamedByItsPath)
+{
+    const auto all = systemDictionaries();
+    const auto it = std::find_if(all.begin(), all.end(), [](const auto& f) { return f.name == "sl_SI"; });
+    ASSERT_NE(it, all.end());
+    const std::string stem = it->dic.substr(0, it->dic.size() - 4);
+    for (const std::string& given : {stem, stem + ".dic", stem + ".aff"}) {
+        SCOPED_TRACE(given);
+        const DictionaryFiles f = dictionaryAt(given);
+        EXPECT_EQ(f.name, "sl_SI");
+        EXPECT_EQ(f.aff, stem + ".aff");
+        EXPECT_EQ(f.dic, stem + ".dic");
+    }
+    EXPECT_THROW(dictionaryAt("/nonexistent/xx_XX"), std::invalid_argument);
+    // A .dic without its .aff.
+    const std::filesystem::path lone = std::filesystem::temp_directory_path() / "codeconvert-lone.dic";
+    std::ofstream(lone) << "1\nbeseda\n";
+    EXPECT_THROW(dictionaryAt(lone.string()), std::invalid_argument);
+    std::filesystem::remove(lone);
+    EXPECT_THROW(Dictionaries({DictionaryFiles{"x", "/nonexistent/x.aff", "/nonexistent/x.dic"}}), std::runtime_error);
+}
+
+TEST(Dictionaries, RealWordsMakeAValueYusciiThatTheShapesCouldNotCall)
+{
+    const Dictionaries words(systemDictionaries());
+    const Classifier shapes(test::yusciiMap());
+    const Classifier withWords(test::yusciiMap(), &words);
+    struct Case {
+        std::string value;
+        ValueClass byShapes, withWords;
+        int looked, real;
+    };
+    const Case cases[] = {
+        // A small letter's sign in capitals, a typing error of the time.
+        {"MLE~NI IZDELKI", ValueClass::Other, ValueClass::Yuscii, 1, 1},
+        {"KU}A IN VRT", ValueClass::Other, ValueClass::Yuscii, 1, 1},
+        // Code stays code: its "words" are none.
+        {"@param[in] s  the string", ValueClass::Other, ValueClass::Other, 1, 0},
+        {"x^2 + y^2", ValueClass::Other, ValueClass::Other, 0, 0},
+        // YUSCII stays YUSCII with or without a real word.
+        {"Pla~ilo v 30 dneh.", ValueClass::Yuscii, ValueClass::Yuscii, 1, 1},
+        {"@u`emberk", ValueClass::Yuscii, ValueClass::Yuscii, 1, 1},
+        {"Ra~un1001 za Qx~", ValueClass::Other, ValueClass::Other, 1, 0},
+        // Words inside protected spans are not looked up.
+        {"Pla~ilo, glej info@kovac.si", ValueClass::Mixed, ValueClass::Mixed, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(className(shapes.classify(c.value).valueClass), std::string(className(c.byShapes)));
+        const Classification w = withWords.classify(c.value);
+        EXPECT_EQ(className(w.valueClass), std::string(className(c.withWords)));
+        EXPECT_EQ(w.wordsLooked, c.looked);
+        EXPECT_EQ(w.wordsReal, c.real);
+    }
+}
+
+TEST(Dictionaries, RealWordsSupportOrVetoAColumn)
+{
+    const Dictionaries words(systemDictionaries());
+    const Classifier classifier(test::yusciiMap(), &words);
+    auto verdictOf = [&](const std::vector<std::string>& values, bool useWords) {
+        ColumnSummary s({}, useWords);
+        for (const auto& v : values)
+            s.add(v, classifier.classify(v));
+        return s.verdict();
+    };
+    // Shapes of YUSCII that are no words: names of a code list.
+    std::vector<std::string> codes;
+    for (const char* c : {"Qx~", "Zr{", "Vk}", "Pq`", "Wx|"})
+        for (int i = 0; i < 5; ++i)
+            codes.push_back(c + std::string(i, 'q'));
+    const Verdict vetoed = verdictOf(codes, true);
+    EXPECT_EQ(verdictName(vetoed.kind), std::string("review"));
+    EXPECT_FALSE(vetoed.inRun);
+    EXPECT_NE(vetoed.reason.find("0 of 25 values (0 %) hold a real word"), std::string::npos) << vetoed.reason;
+    EXPECT_TRUE(verdictOf(codes, false).inRun); // by shapes alone: YUSCII
+
+    // Text with a tenth of odd values: in on the strength of its words,
+    // out by shapes alone.
+    std::vector<std::string> notes(18, "Pla~ilo po ra~unu");
+    notes.push_back("A[1");
+    notes.push_back("X]12");
+    const Verdict supported = verdictOf(notes, true);
+    EXPECT_TRUE(supported.inRun) << supported.runReason;
+    EXPECT_NE(supported.runReason.find("real words bear it out"), std::string::npos) << supported.runReason;
+    EXPECT_FALSE(verdictOf(notes, false).inRun);
+
+    // A few values are too few to veto.
+    EXPECT_TRUE(verdictOf({"Qx~", "Zr{"}, true).inRun);
+}
+
+} // namespace
+} // namespace cc::classify
