@@ -26,10 +26,10 @@ std::string windows1250(const std::string& option, const std::string& utf8)
 // given more than once is checked after parsing.
 constexpr const char* kValueOptions[]
     = {"--dsn", "--user",   "--password-file", "--table",   "--tables-file", "--exclude", "--include", "--from",
-       "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch"};
-constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
+       "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch",   "--dictionary"};
+constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include", "--dictionary"};
 constexpr const char* kFlags[]
-    = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal"};
+    = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal", "--no-dictionaries"};
 
 int lockTimeout(const std::string& text)
 {
@@ -61,6 +61,7 @@ const char* usageText()
            "                  [--include TABLE.COLUMN]... [--from CHARS --to CHARS]\n"
            "                  [--lock-timeout SECONDS] [--batch ROWS] [--dry-run | --scan]\n"
            "                  [--protect KIND[,KIND...]] [--report FILE]\n"
+           "                  [--dictionary PATH... | --no-dictionaries]\n"
            "                  [--journal FILE | --no-journal]\n"
            "  codeconvert-cli --undo JOURNAL [--dsn NAME] [--user NAME] [--password-file FILE]\n"
            "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
@@ -124,6 +125,11 @@ const char* usageText()
            "                          review), key values that would collide, and the\n"
            "                          --exclude and --protect options it suggests. A\n"
            "                          heuristic: check the examples before you follow it\n"
+           "  --dictionary PATH       with --scan: look converted words up in this Hunspell\n"
+           "                          dictionary (PATH.dic and PATH.aff) besides those of\n"
+           "                          Slovenian, Croatian, Bosnian and Serbian the system\n"
+           "                          holds; may be given more than once\n"
+           "  --no-dictionaries       with --scan: judge by the shapes of the text alone\n"
            "  --protect KINDS         keep e-mail addresses (email), URLs (url), file and\n"
            "                          network paths (path) or markup (markup) as they are,\n"
            "                          converting the rest of each value; KINDS is a comma-\n"
@@ -267,6 +273,12 @@ Options parseOptions(const std::vector<std::string>& args)
     }
     o.scan = given("--scan");
     o.dryRun = given("--dry-run") || o.scan; // a scan writes nothing
+    for (const auto& v : values("--dictionary")) {
+        if (v.empty())
+            throw UsageError("--dictionary needs a dictionary's file (.dic or .aff) or its path without extension");
+        o.dictionaries.push_back(v);
+    }
+    o.noDictionaries = given("--no-dictionaries");
     o.allDrivers = given("--all-drivers");
     // Like --help, --version answers whatever else is given; --help wins.
     if (help->count() || version->count()) {
@@ -319,6 +331,11 @@ Options parseOptions(const std::vector<std::string>& args)
         throw UsageError("--from and --to go together");
     if (!o.tables.empty() && o.tablesFile)
         throw UsageError("--table and --tables-file do not go together");
+    if ((!o.dictionaries.empty() || o.noDictionaries) && !o.scan)
+        throw UsageError(std::string(o.noDictionaries ? "--no-dictionaries" : "--dictionary")
+                         + " goes only with --scan");
+    if (!o.dictionaries.empty() && o.noDictionaries)
+        throw UsageError("--dictionary and --no-dictionaries do not go together");
     return o;
 }
 

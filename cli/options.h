@@ -41,6 +41,8 @@ struct Options {
     bool dryRun = false;
     bool scan = false;                      // --scan: a dry run (dryRun is set) that classifies every value
     classify::SpanKinds protect;            // --protect: kinds kept as they are
+    std::vector<std::string> dictionaries;  // --dictionary (UTF-8 paths): more dictionaries for --scan
+    bool noDictionaries = false;            // --no-dictionaries: a scan by shapes alone
     std::optional<std::string> journalFile; // --journal; a real run writes one by default
     bool noJournal = false;                 // --no-journal
     std::optional<std::string> undoJournal; // --undo JOURNAL

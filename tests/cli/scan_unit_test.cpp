@@ -14,6 +14,29 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+TEST(ScanOptions, DictionariesAreGivenForAScanOrTurnedOff)
+{
+    const Options o = parseOptions({"--dsn", "D", "--scan", "--dictionary", "/a/sl_SI", "--dictionary", "b.dic"});
+    EXPECT_EQ(o.dictionaries, (Args{"/a/sl_SI", "b.dic"}));
+    EXPECT_FALSE(o.noDictionaries);
+    EXPECT_TRUE(parseOptions({"--dsn", "D", "--scan", "--no-dictionaries"}).noDictionaries);
+    const std::pair<Args, std::string> wrong[] = {
+        {{"--dsn", "D", "--dictionary", "x"}, "--dictionary goes only with --scan"},
+        {{"--dsn", "D", "--dry-run", "--no-dictionaries"}, "--no-dictionaries goes only with --scan"},
+        {{"--dsn", "D", "--scan", "--dictionary", ""}, "--dictionary needs a dictionary's file"},
+        {{"--dsn", "D", "--scan", "--dictionary", "x", "--no-dictionaries"}, "do not go together"},
+    };
+    for (const auto& [args, message] : wrong) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        try {
+            parseOptions(args);
+            ADD_FAILURE() << "no usage error";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(ScanOptions, ScanIsADryRunAndProtectTakesAListOfKinds)
 {
     struct Case {
