@@ -87,8 +87,12 @@ std::string reportJson(const RunStats& s)
     j["user"] = text::toUtf8(s.userName);
     j["map"] = {{"from", text::toUtf8(s.from)}, {"to", text::toUtf8(s.to)}};
     j["protect"] = kindsJson(s.protect);
-    if (s.scan)
+    if (s.scan) {
         j["heuristic"] = kHeuristicNote;
+        j["dictionaries"] = s.dictionaries;
+        if (s.dictionaries.empty())
+            j["shapesAloneBecause"] = s.shapesAloneBecause;
+    }
     j["started"] = s.started;
     j["journal"] = s.journal.empty() ? ordered_json() : ordered_json(s.journal);
     j["elapsedSeconds"] = seconds(s.seconds);

@@ -76,6 +76,17 @@ std::optional<int> Run::prepare()
                                      + ": the report would overwrite it");
             report_.emplace(report);
         }
+        // Loaded once, before any connection: a dictionary that cannot be
+        // read stops the scan at once.
+        const auto dictionaries = scanDictionaries(options_, stats_.shapesAloneBecause);
+        if (!dictionaries.empty()) {
+            try {
+                words_.emplace(dictionaries);
+            } catch (const std::runtime_error& e) {
+                throw UsageError(e.what());
+            }
+            stats_.dictionaries = words_->names();
+        }
     } catch (const UsageError& e) {
         return usageError(e.what(), false);
     }
@@ -246,7 +257,7 @@ std::optional<int> Run::convertTables()
     converter_.useMap(convert::FromChars, convert::ToChars);
     converter_.tbTable.close();
     Scan& scan = scan_.emplace(convert::CharMap(convert::FromChars, convert::ToChars), options_.protect, options_.scan,
-                               converter_.Options.excluded);
+                               converter_.Options.excluded, words_ ? &*words_ : nullptr);
     if (scan.active())
         converter_.Options.convertText = [&scan](const std::string& column, std::string_view value, std::string& out) {
             scan.convertText(column, value, out);
@@ -313,6 +324,7 @@ void Run::summarise()
     if (options_.scan) {
         stats_.suggestedOptions = suggestedOptions(stats_, options_.exclusions);
         display_.line("Scan: nothing was written. " + std::string(kHeuristicNote));
+        display_.line(dictionariesLine(stats_));
         display_.line("Options for the run (in place of the scan's --exclude and --protect):");
         display_.line("  " + (stats_.suggestedOptions.empty() ? "(none)" : commandLine(stats_.suggestedOptions)));
         return;

@@ -59,7 +59,8 @@ private:
     std::optional<std::vector<std::string>> fileTables_;
     Exclusions exclusions_;
     Inclusions inclusions_;
-    std::optional<Scan> scan_; // --scan and --protect; the converter's text hook refers to it
+    std::optional<Scan> scan_;                    // --scan and --protect; the converter's text hook refers to it
+    std::optional<classify::Dictionaries> words_; // --scan: the dictionaries it looks words up in
     bool anyFailed_ = false;
 };
 

@@ -87,6 +87,10 @@ struct RunStats {
     Totals totals;
     // --scan: the --exclude and --protect options it suggests (UTF-8).
     std::vector<std::string> suggestedOptions;
+    // --scan: the dictionaries it looked words up in ("sl_SI (path)"), or
+    // none and why it judged by shapes alone.
+    std::vector<std::string> dictionaries;
+    std::string shapesAloneBecause;
 };
 
 // The sums over the tables as they stand.

@@ -4,12 +4,46 @@
 #include "odbc/connection.h"
 #include "text/cp1250.h"
 
+#include <algorithm>
+
 namespace cc::cli {
 
+std::vector<classify::DictionaryFiles> scanDictionaries(const Options& options, std::string& because)
+{
+    std::vector<classify::DictionaryFiles> files;
+    if (!options.scan)
+        return files;
+    if (options.noDictionaries) {
+        because = "--no-dictionaries";
+        return files;
+    }
+    if (!classify::dictionariesSupported()) {
+        if (!options.dictionaries.empty())
+            throw UsageError("--dictionary: this build reads no dictionaries (it was built without Hunspell); "
+                             "it judges by shapes alone");
+        because = "this build reads no dictionaries";
+        return files;
+    }
+    files = classify::systemDictionaries();
+    for (const auto& path : options.dictionaries) {
+        try {
+            auto f = classify::dictionaryAt(path);
+            if (std::none_of(files.begin(), files.end(), [&](const auto& g) { return g.dic == f.dic; }))
+                files.push_back(std::move(f));
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(std::string("--dictionary: ") + e.what());
+        }
+    }
+    if (files.empty())
+        because = "no Slovenian, Croatian, Bosnian or Serbian (Latin) dictionary in the system's dictionary folders "
+                  "(packages hunspell-sl, hunspell-hr, hunspell-bs, hunspell-sr) and no --dictionary";
+    return files;
+}
+
 Scan::Scan(const convert::CharMap& map, classify::SpanKinds protect, bool classify,
-           std::function<bool(const std::string&, const std::string&)> excluded)
+           std::function<bool(const std::string&, const std::string&)> excluded, const classify::Dictionaries* words)
     : map_(map),
-      classifier_(map_),
+      classifier_(map_, words),
       protect_(protect),
       classify_(classify),
       excluded_(std::move(excluded))
@@ -22,7 +56,7 @@ void Scan::convertText(const std::string& column, std::string_view value, std::s
     f.rowSpans += static_cast<long long>(classify::convertProtected(map_, value, protect_, out));
     if (classify_) {
         if (!f.summary)
-            f.summary.emplace(protect_);
+            f.summary.emplace(protect_, classifier_.usesWords());
         f.summary->add(value, classifier_.classify(value));
     }
 }
@@ -113,7 +147,7 @@ void Scan::fill(ColumnStats& column) const
         column.scan = it->second.summary;
     }
     if (classify_ && !column.excluded && !column.scan)
-        column.scan.emplace(protect_); // no value with a source character
+        column.scan.emplace(protect_, classifier_.usesWords()); // no value with a source character
 }
 
 void Scan::fill(TableStats& table) const

@@ -5,9 +5,11 @@
 // the row's key is read, as read and as the run would write it, to find key
 // values the run would make equal.
 
+#include "classify/dictionaries.h"
 #include "classify/key_collisions.h"
 #include "classify/protect.h"
 #include "classify/value_class.h"
+#include "cli/options.h"
 #include "cli/run_stats.h"
 #include "convert/charmap.h"
 #include "convert/run_observer.h"
@@ -22,12 +24,20 @@
 
 namespace cc::cli {
 
+// The dictionaries a scan looks words up in: the system's for the four
+// languages and those of --dictionary, none with --no-dictionaries; a
+// UsageError naming a --dictionary that is missing or that this build
+// cannot read. `because` tells why there are none.
+std::vector<classify::DictionaryFiles> scanDictionaries(const Options& options, std::string& because);
+
 class Scan {
 public:
     // map: the map in force; classify: --scan; excluded(table, column): the
-    // run's column exclusions.
+    // run's column exclusions; words: the dictionaries for a scan, or none
+    // (they must outlive the scan).
     Scan(const convert::CharMap& map, classify::SpanKinds protect, bool classify,
-         std::function<bool(const std::string&, const std::string&)> excluded);
+         std::function<bool(const std::string&, const std::string&)> excluded,
+         const classify::Dictionaries* words = nullptr);
 
     // Whether the run needs the hook: a scan, or something to protect.
     bool active() const { return classify_ || !protect_.empty(); }

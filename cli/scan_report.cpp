@@ -135,6 +135,16 @@ std::vector<std::string> suggestedOptions(const RunStats& stats, const std::vect
     return args;
 }
 
+std::string dictionariesLine(const RunStats& stats)
+{
+    if (stats.dictionaries.empty())
+        return "No dictionaries (" + stats.shapesAloneBecause + "): the scan judged by the shapes of the text alone.";
+    std::string line = "Dictionaries the scan looked converted words up in:";
+    for (std::size_t i = 0; i < stats.dictionaries.size(); ++i)
+        line += (i ? ", " : " ") + stats.dictionaries[i];
+    return line;
+}
+
 std::string commandLine(const std::vector<std::string>& arguments)
 {
     std::string out;
@@ -174,6 +184,9 @@ ordered_json columnScanJson(const classify::ColumnSummary& s)
     j["verdict"] = classify::verdictName(v.kind);
     j["reason"] = v.reason;
     j["protect"] = kindsJson(v.protect);
+    j["realWords"]
+        = s.words() ? ordered_json{{"valuesLooked", s.valuesLooked()}, {"valuesWithRealWords", s.valuesWithRealWords()}}
+                    : ordered_json();
     j["inRun"] = v.inRun;
     j["runReason"] = v.runReason;
     return j;

@@ -27,6 +27,10 @@ std::vector<std::string> collisionLines(const TableStats& table);
 // call YUSCII, see classify::Verdict::inRun), and every kind to protect,
 // given or suggested. The complete set of these options for the run.
 std::vector<std::string> suggestedOptions(const RunStats& stats, const std::vector<std::string>& givenExclusions);
+// What the scan judged by: "Dictionaries: sl_SI (...), ..." or "No
+// dictionaries: ... judged by the shapes of the text alone".
+std::string dictionariesLine(const RunStats& stats);
+
 // Arguments as one line for the shell of this system, quoted where needed.
 std::string commandLine(const std::vector<std::string>& arguments);
 

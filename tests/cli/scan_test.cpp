@@ -174,6 +174,49 @@ TEST_F(ScanTest, AScanWritesNothingAndTellsEachColumnsClassVerdictAndCollidingKe
     EXPECT_NE(r.out.find("heuristic"), std::string::npos) << r.out;
 }
 
+TEST_F(ScanTest, RealWordsFromTheSystemsDictionariesOrShapesAlone)
+{
+    // A code list whose codes have the shape of YUSCII words but are none,
+    // beside names.
+    std::vector<Row> values;
+    for (int i = 0; i < 25; ++i)
+        values.push_back({std::to_string(i), "Qx~" + std::string(i % 5, 'q') + "z", "Pla~ilo po ra~unu"});
+    const std::string t = create("words", "id int primary key, code varchar(20), name varchar(40)", values);
+
+    const auto words = cli({"--table", t, "--scan", "--report", dir.file("words.json")});
+    ASSERT_EQ(words.exitCode, 0) << words.err;
+    EXPECT_NE(words.out.find("Dictionaries the scan looked converted words up in: "), std::string::npos) << words.out;
+    const auto report = parseJson(readFile(dir.file("words.json")));
+    ASSERT_GE(report["dictionaries"].size(), 4u);
+    const auto& code = columnIn(tableIn(report, t), "code")["scan"];
+    EXPECT_EQ(code["verdict"].get<std::string>(), "review");
+    EXPECT_FALSE(code["inRun"].get<bool>());
+    EXPECT_EQ(code["realWords"]["valuesWithRealWords"].get<long long>(), 0);
+    const auto& name = columnIn(tableIn(report, t), "name")["scan"];
+    EXPECT_EQ(name["realWords"]["valuesWithRealWords"].get<long long>(), 25);
+    std::vector<std::string> options;
+    for (const auto& o : report["suggestedOptions"])
+        options.push_back(o.get<std::string>());
+    EXPECT_EQ(options, (std::vector<std::string>{"--exclude", t + ".code"}));
+
+    const auto shapes = cli({"--table", t, "--scan", "--no-dictionaries", "--report", dir.file("shapes.json")});
+    ASSERT_EQ(shapes.exitCode, 0) << shapes.err;
+    EXPECT_NE(shapes.out.find("No dictionaries (--no-dictionaries): the scan judged by the shapes of the text alone."),
+              std::string::npos)
+        << shapes.out;
+    const auto byShapes = parseJson(readFile(dir.file("shapes.json")));
+    EXPECT_EQ(byShapes["dictionaries"].size(), 0u);
+    EXPECT_EQ(byShapes["shapesAloneBecause"].get<std::string>(), "--no-dictionaries");
+    EXPECT_TRUE(columnIn(tableIn(byShapes, t), "code")["scan"]["inRun"].get<bool>());
+    EXPECT_TRUE(columnIn(tableIn(byShapes, t), "code")["scan"]["realWords"].is_null());
+
+    // A dictionary that is not there: a usage error before anything is read.
+    const auto missing = cli({"--table", t, "--scan", "--dictionary", dir.file("xx_XX")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("--dictionary: no dictionary file " + dir.file("xx_XX") + ".aff"), std::string::npos)
+        << missing.err;
+}
+
 // A value in pieces: those marked kept are protected spans.
 struct Piece {
     std::string text;
