@@ -46,5 +46,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # On Linux, FreeTDS is the driver that reaches SQL Server, and unixODBC's
 # odbcinst registers it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tdsodbc, unixodbc")
+# The scan looks words up in these (the dependency on libhunspell itself
+# comes from dpkg-shlibdeps); without them it judges by shapes alone.
+if(CODECONVERT_HUNSPELL)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-sl, hunspell-hr, hunspell-bs, hunspell-sr")
+endif()
 
 include(CPack)

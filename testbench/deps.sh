@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config libgtest-dev    # build and unit tests
   libcli11-dev nlohmann-json3-dev                  # the runner's options and its JSON report
+  libhunspell-dev                                  # the scan's real words
+  hunspell-sl hunspell-hr hunspell-bs hunspell-sr  # and its dictionaries (tests of the scan)
   zlib1g-dev                                       # the journal test's reference CRC-32
   unixodbc unixodbc-dev odbcinst                   # ODBC driver manager
   odbc-postgresql libsqliteodbc tdsodbc            # drivers the tests stand in for "SQL Server"
