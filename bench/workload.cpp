@@ -52,23 +52,33 @@ std::string numbers(const Engine& engine, long long rows, int sharePercent)
            + ") SELECT i, " + y + " FROM s";
 }
 
-std::string rowValues(const Engine& engine)
+} // namespace
+
+const WorkloadTexts& workloadTexts()
 {
     // Between them the names hold all ten YUSCII characters.
-    const std::vector<std::string> yusciiNames
-        = {"Kova~ d.o.o.",        "Mesarija ^ampa",      "@ELEZNINA Novak",    "Novak Ga{per s.p.",
-           "`ivila Pomurje d.d.", "\\URO KNE@EVI] s.p.", "^evljarstvo [u{tar", "Pekarna \\urovi}",
-           "Me|a gradnje d.o.o.", "Mizarstvo Kne`evi]"};
-    const std::vector<std::string> plainNames
-        = {"Novak d.o.o.",      "Kmetija Zupan", "Trgovina Horvat", "Avtoservis Krajnc",
-           "Gostilna Potocnik", "Mlinar s.p.",   "Tiskarna Kolar",  "Elektro Vidmar"};
-    const std::vector<std::string> yusciiPlaces
-        = {"[kofja Loka", "Ko~evje", "Dom`ale", "^rnomelj", "Ptuj", "Ljubljana", "@alec", "Kr{ko"};
-    const std::vector<std::string> plainPlaces
-        = {"Ljubljana", "Maribor", "Celje", "Kranj", "Koper", "Ptuj", "Novo mesto"};
-    const std::vector<std::string> yusciiChars = {"^", "@", "[", "]", "\\", "~", "`", "{", "}", "|"};
-    const std::string yusciiNote = literal("Dostava ~evljev in mle~nih izdelkov v Ko~evje, pla~ilo po povzetju. ");
-    const std::string plainNote = literal("Dostava blaga v skladisce, placilo v tridesetih dneh po prejemu racuna. ");
+    static const WorkloadTexts texts = {
+        {"Kova~ d.o.o.", "Mesarija ^ampa", "@ELEZNINA Novak", "Novak Ga{per s.p.", "`ivila Pomurje d.d.",
+         "\\URO KNE@EVI] s.p.", "^evljarstvo [u{tar", "Pekarna \\urovi}", "Me|a gradnje d.o.o.", "Mizarstvo Kne`evi]"},
+        {"Novak d.o.o.", "Kmetija Zupan", "Trgovina Horvat", "Avtoservis Krajnc", "Gostilna Potocnik", "Mlinar s.p.",
+         "Tiskarna Kolar", "Elektro Vidmar"},
+        {"[kofja Loka", "Ko~evje", "Dom`ale", "^rnomelj", "Ptuj", "Ljubljana", "@alec", "Kr{ko"},
+        {"Ljubljana", "Maribor", "Celje", "Kranj", "Koper", "Ptuj", "Novo mesto"},
+        {"^", "@", "[", "]", "\\", "~", "`", "{", "}", "|"},
+        "Dostava ~evljev in mle~nih izdelkov v Ko~evje, pla~ilo po povzetju. ",
+        "Dostava blaga v skladisce, placilo v tridesetih dneh po prejemu racuna. ",
+    };
+    return texts;
+}
+
+namespace {
+
+std::string rowValues(const Engine& engine)
+{
+    const WorkloadTexts& t = workloadTexts();
+    const auto& [yusciiNames, plainNames, yusciiPlaces, plainPlaces, yusciiChars, yusciiNoteText, plainNoteText] = t;
+    const std::string yusciiNote = literal(yusciiNoteText);
+    const std::string plainNote = literal(plainNoteText);
 
     const std::string naziv
         = "CASE WHEN y THEN " + pick("i % 10", yusciiNames) + " ELSE " + pick("i % 8", plainNames) + " END || ' ' || i";

@@ -14,6 +14,13 @@
 
 namespace cc::bench {
 
+// The texts the rows are made of (the scan's benchmark makes the same rows).
+struct WorkloadTexts {
+    std::vector<std::string> yusciiNames, plainNames, yusciiPlaces, plainPlaces, yusciiChars;
+    std::string yusciiNote, plainNote;
+};
+const WorkloadTexts& workloadTexts();
+
 // The columns a conversion maps (and the hand-written UPDATE translates).
 const std::vector<std::string>& textColumns();
 

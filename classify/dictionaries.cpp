@@ -161,9 +161,15 @@ Encoding encodingNamed(const std::string& name, const std::string& dictionary)
 
 } // namespace
 
+// Looked up by the word as it stands, without making a string of it.
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct Dictionaries::Impl {
     std::vector<Loaded> loaded;
-    mutable std::unordered_map<std::string, bool> cache;
+    mutable std::unordered_map<std::string, bool, WordHash, std::equal_to<>> cache;
 
     bool spell(std::string_view word) const
     {
@@ -205,9 +211,9 @@ bool Dictionaries::known(std::string_view word) const
     // A scan looks up a few thousand different words; a table that grew
     // past this starts again rather than holding a whole database's words.
     constexpr std::size_t kMostCached = 200000;
-    std::string key(word);
-    if (const auto it = impl_->cache.find(key); it != impl_->cache.end())
+    if (const auto it = impl_->cache.find(word); it != impl_->cache.end())
         return it->second;
+    std::string key(word);
     bool found = impl_->spell(word);
     if (!found) {
         std::string small = key;
