@@ -5,7 +5,9 @@
 // classifier's evaluation (tests/classify/real/values.tsv, ten columns).
 // The database's reading is left out: what is timed is the scan's own work
 // per row, the part the dictionaries add to. Prints the figures and the
-// ratio; the goal is a ratio of at most 2.
+// ratio; the goal is a ratio of at most 2. The last line is one pass over
+// the real text with an empty cache: each word costs a look-up in every
+// dictionary once.
 //   codeconvert-scan-bench [--rows N] [--real FILE]
 
 #include "bench/workload.h"
@@ -131,6 +133,17 @@ int main(int argc, char** argv)
                 withWords = std::max(withWords, rowsPerSecond(*table, rows, &words));
             }
             std::printf("%-32s %14.0f %14.0f %7.2f\n", name, shapes, withWords, shapes / withWords);
+        }
+        // One pass over the real text with dictionaries fresh from the disk:
+        // every word is new to the cache, as at the start of a scan.
+        {
+            const classify::Dictionaries fresh(classify::systemDictionaries());
+            const auto count = static_cast<long long>(text.size());
+            const double withWords = rowsPerSecond(text, count, &fresh);
+            const double shapes = rowsPerSecond(text, count, nullptr);
+            std::printf("one pass over the real text (%lld rows), every word new to the cache: %.1f ms by shapes "
+                        "alone, %.1f ms with dictionaries\n",
+                        count, 1000.0 * count / shapes, 1000.0 * count / withWords);
         }
         std::cout << "goal: the dictionaries make a scan at most 2x slower (ratio <= 2)\n";
     } catch (const std::exception& e) {
