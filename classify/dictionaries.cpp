@@ -12,6 +12,7 @@
 
 #ifdef CODECONVERT_HUNSPELL
 #include <hunspell.hxx>
+#include <iconv.h>
 #endif
 
 namespace cc::classify {
@@ -107,56 +108,53 @@ std::vector<DictionaryFiles> systemDictionaries()
 
 namespace {
 
-// ISO 8859-2 from 0xA0 on, as Unicode.
-constexpr std::array<char16_t, 96> kIso88592 = {
-    0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A, 0x00A7, 0x00A8, 0x0160, 0x015E, 0x0164, 0x0179, 0x00AD,
-    0x017D, 0x017B, 0x00B0, 0x0105, 0x02DB, 0x0142, 0x00B4, 0x013E, 0x015B, 0x02C7, 0x00B8, 0x0161, 0x015F, 0x0165,
-    0x017A, 0x02DD, 0x017E, 0x017C, 0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9,
-    0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E, 0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, 0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A,
-    0x0107, 0x00E7, 0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, 0x0111, 0x0144, 0x0148, 0x00F3,
-    0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
-};
-
-enum class Encoding { Utf8, Iso88592, Cp1250 };
-
-// One dictionary, and how a Windows-1250 word is written in its encoding:
-// each byte through a table (0 where that encoding has no such letter).
+// One dictionary, and how a Windows-1250 word is written in its encoding
+// (the SET of its .aff): as UTF-8 by this program's own conversion, in any
+// other encoding through iconv.
 struct Loaded {
     std::unique_ptr<Hunspell> hunspell;
-    Encoding encoding = Encoding::Utf8;
-    std::array<unsigned char, 256> single{};
+    iconv_t toDictionary = reinterpret_cast<iconv_t>(-1); // none for UTF-8
+
+    Loaded() = default;
+    Loaded(Loaded&& other) noexcept : hunspell(std::move(other.hunspell)), toDictionary(other.toDictionary)
+    {
+        other.toDictionary = reinterpret_cast<iconv_t>(-1);
+    }
+    Loaded(const Loaded&) = delete;
+    Loaded& operator=(const Loaded&) = delete;
+    Loaded& operator=(Loaded&&) = delete;
+    ~Loaded()
+    {
+        if (toDictionary != reinterpret_cast<iconv_t>(-1))
+            iconv_close(toDictionary);
+    }
 
     bool spell(std::string_view word) const
     {
-        std::string written;
-        if (encoding == Encoding::Utf8) {
-            written = text::toUtf8(word);
-        } else {
-            for (unsigned char b : word) {
-                const unsigned char c = encoding == Encoding::Cp1250 ? b : single[b];
-                if (c == 0)
-                    return false;
-                written += static_cast<char>(c);
-            }
-        }
+        if (toDictionary == reinterpret_cast<iconv_t>(-1))
+            return hunspell->spell(text::toUtf8(word));
+        // A word of letters grows at most fourfold in any encoding.
+        std::string in(word), written(4 * word.size(), '\0');
+        char* from = in.data();
+        char* to = written.data();
+        std::size_t fromLeft = in.size(), toLeft = written.size();
+        iconv(toDictionary, nullptr, nullptr, nullptr, nullptr);
+        // A letter the dictionary's encoding cannot write: no word of it.
+        if (iconv(toDictionary, &from, &fromLeft, &to, &toLeft) == static_cast<std::size_t>(-1))
+            return false;
+        written.resize(written.size() - toLeft);
         return hunspell->spell(written);
     }
 };
 
-Encoding encodingNamed(const std::string& name, const std::string& dictionary)
+// Hunspell's names of encodings as iconv knows them: "microsoft-cp1250"
+// is CP1250; ISO8859-2 and the others are known as they are.
+std::string iconvName(std::string name)
 {
-    std::string upper;
-    for (char c : name)
-        upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (upper == "UTF-8")
-        return Encoding::Utf8;
-    if (upper == "ISO8859-2" || upper == "ISO-8859-2")
-        return Encoding::Iso88592;
-    if (upper == "MICROSOFT-CP1250" || upper == "CP1250" || upper == "WINDOWS-1250")
-        return Encoding::Cp1250;
-    throw std::runtime_error("dictionary " + dictionary + ": its encoding " + name
-                             + " is not one of UTF-8, ISO8859-2 and cp1250");
+    const std::string microsoft = "microsoft-";
+    if (name.starts_with(microsoft))
+        name = name.substr(microsoft.size());
+    return name;
 }
 
 } // namespace
@@ -190,13 +188,13 @@ Dictionaries::Dictionaries(const std::vector<DictionaryFiles>& files) : impl_(st
                 throw std::runtime_error("cannot read the dictionary file " + *file);
         Loaded d;
         d.hunspell = std::make_unique<Hunspell>(f.aff.c_str(), f.dic.c_str());
-        d.encoding = encodingNamed(d.hunspell->get_dict_encoding(), f.dic);
-        for (int b = 0; b < 0x80; ++b)
-            d.single[b] = static_cast<unsigned char>(b);
-        for (int b = 0x80; b < 0x100; ++b)
-            for (std::size_t i = 0; i < kIso88592.size(); ++i)
-                if (kIso88592[i] == text::toUnicode(static_cast<unsigned char>(b)))
-                    d.single[b] = static_cast<unsigned char>(0xA0 + i);
+        const std::string encoding = d.hunspell->get_dict_encoding();
+        if (encoding != "UTF-8" && encoding != "utf-8") {
+            d.toDictionary = iconv_open(iconvName(encoding).c_str(), "CP1250");
+            if (d.toDictionary == reinterpret_cast<iconv_t>(-1))
+                throw std::runtime_error("dictionary " + f.dic + ": its encoding " + encoding
+                                         + " is not one this system can write words in");
+        }
         impl_->loaded.push_back(std::move(d));
         names_.push_back(f.name + " (" + f.dic + ")");
     }

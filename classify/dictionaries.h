@@ -37,8 +37,8 @@ class Dictionaries {
 public:
     Dictionaries(); // none: shapes alone
     // Loads them; std::runtime_error naming one that cannot be read, whose
-    // encoding is not one it can write the words in (UTF-8, ISO8859-2,
-    // cp1250), or when this build has no Hunspell.
+    // encoding (the SET of its .aff) this system cannot write words in, or
+    // when this build has no Hunspell.
     explicit Dictionaries(const std::vector<DictionaryFiles>& files);
     ~Dictionaries();
     Dictionaries(const Dictionaries&) = delete;

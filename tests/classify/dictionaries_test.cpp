@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace cc::classify {
 namespace {
@@ -115,11 +116,72 @@ TEST(Dictionaries, ADictionaryNamedByItsPath)
     }
     EXPECT_THROW(dictionaryAt("/nonexistent/xx_XX"), std::invalid_argument);
     // A .dic without its .aff.
-    const std::filesystem::path lone = std::filesystem::temp_directory_path() / "codeconvert-lone.dic";
+    const std::filesystem::path lone
+        = std::filesystem::temp_directory_path() / ("codeconvert-" + std::to_string(std::random_device()()) + ".dic");
     std::ofstream(lone) << "1\nbeseda\n";
     EXPECT_THROW(dictionaryAt(lone.string()), std::invalid_argument);
     std::filesystem::remove(lone);
     EXPECT_THROW(Dictionaries({DictionaryFiles{"x", "/nonexistent/x.aff", "/nonexistent/x.dic"}}), std::runtime_error);
+}
+
+// A dictionary of one's own, in the encoding its SET names, under a name
+// no other test process on the machine uses.
+DictionaryFiles writeDictionary(const std::string& name, const std::string& set, const std::string& words)
+{
+    static const std::string unique = std::to_string(std::random_device()());
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string stem = (dir / ("codeconvert-" + unique + "-" + name)).string();
+    std::ofstream(stem + ".aff", std::ios::binary) << "SET " << set << "\n";
+    std::ofstream(stem + ".dic", std::ios::binary) << words;
+    return dictionaryAt(stem);
+}
+
+TEST(Dictionaries, AWordIsWrittenInTheEncodingItsDictionaryNames)
+{
+    struct Case {
+        const char* set;
+        std::string file; // the dictionary's words in that encoding
+    };
+    // "Kočevje" and "šiška" in each.
+    const Case cases[] = {
+        {"microsoft-cp1250", "2\nKo\xE8"
+                             "evje\n\x9Ai\x9Aka\n"},
+        {"ISO8859-2", "2\nKo\xE8"
+                      "evje\n\xB9i\xB9ka\n"},
+        {"UTF-8", "2\nKo\xC4\x8D"
+                  "evje\n\xC5\xA1i\xC5\xA1ka\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const DictionaryFiles f = writeDictionary("enc", c.set, c.file);
+        const Dictionaries d({f});
+        EXPECT_TRUE(d.known("Ko\xE8"
+                            "evje"));
+        EXPECT_TRUE(d.known("KO\xC8"
+                            "EVJE"));
+        EXPECT_TRUE(d.known("\x9Ai\x9Aka"));
+        EXPECT_FALSE(d.known("Ko~evje"));
+        std::filesystem::remove(f.aff);
+        std::filesystem::remove(f.dic);
+    }
+    // A letter the encoding cannot write makes no word of it: ž is not in
+    // ISO 8859-5.
+    const DictionaryFiles cyrillic = writeDictionary("cyr", "ISO8859-5", "1\nabc\n");
+    EXPECT_FALSE(Dictionaries({cyrillic})
+                     .known("\x9E"
+                            "abc"));
+    EXPECT_TRUE(Dictionaries({cyrillic}).known("abc"));
+    const DictionaryFiles unknown = writeDictionary("unknown", "X-NO-SUCH-ENCODING", "1\nabc\n");
+    try {
+        Dictionaries d({unknown});
+        ADD_FAILURE() << "an encoding no one knows was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("X-NO-SUCH-ENCODING"), std::string::npos) << e.what();
+    }
+    for (const auto& f : {cyrillic, unknown}) {
+        std::filesystem::remove(f.aff);
+        std::filesystem::remove(f.dic);
+    }
 }
 
 TEST(Dictionaries, RealWordsMakeAValueYusciiThatTheShapesCouldNotCall)
