@@ -149,6 +149,9 @@ void ColumnSummary::placeInRun(Verdict& v) const
     if (!v.inRun) {
         v.runReason = "only " + share + ", under the " + std::to_string(kClearlyYusciiPercent)
                       + " % the scan needs to call it YUSCII";
+        if (words_)
+            v.runReason += " (" + std::to_string(kSupportedPercent) + " % when at least "
+                           + std::to_string(kRealWordsPercent) + " % of its values hold a real word)";
         return;
     }
     v.runReason = share;

@@ -248,6 +248,13 @@ TEST(Dictionaries, RealWordsSupportOrVetoAColumn)
     EXPECT_TRUE(supported.inRun) << supported.runReason;
     EXPECT_NE(supported.runReason.find("real words bear it out"), std::string::npos) << supported.runReason;
     EXPECT_FALSE(verdictOf(notes, false).inRun);
+    // Too many odd values for the words to carry it.
+    std::vector<std::string> mostlyCodes(notes.begin(), notes.begin() + 6);
+    mostlyCodes.insert(mostlyCodes.end(), {"A[1", "X]12", "B[2"});
+    const Verdict tooOdd = verdictOf(mostlyCodes, true);
+    EXPECT_FALSE(tooOdd.inRun);
+    EXPECT_NE(tooOdd.runReason.find("(80 % when at least 50 % of its values hold a real word)"), std::string::npos)
+        << tooOdd.runReason;
 
     // A few values are too few to veto.
     EXPECT_TRUE(verdictOf({"Qx~", "Zr{"}, true).inRun);
