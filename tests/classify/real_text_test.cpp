@@ -200,6 +200,16 @@ void verdictsAndRun(const std::vector<RealValue>& values, Figures f)
         std::cout << name << ": " << classify::verdictName(v.kind) << ", " << (v.inRun ? "in" : "out") << ": "
                   << v.reason << "; " << v.runReason << "\n";
         EXPECT_EQ(!excluded.contains(name), f.columnsToConvert.contains(name));
+        // With dictionaries: text yields real words, code and markup none
+        // (the measure: 69-100 % against 0-0.3 %).
+        const classify::ColumnSummary& s = *column.scan;
+        if (s.words() && s.valuesLooked() > 0) {
+            const double real = 100.0 * s.valuesWithRealWords() / s.valuesLooked();
+            if (f.columnsToConvert.contains(name))
+                EXPECT_GE(real, 60.0);
+            else
+                EXPECT_LE(real, 5.0);
+        }
     }
 
     // The run: each value as a run with those options leaves it.
