@@ -17,8 +17,9 @@ bool oneOf(u8 c, const char* signs) { return c != 0 && std::strchr(signs, c) != 
 bool isHexDigit(u8 c) { return isAsciiDigit(c) || oneOf(c, "abcdefABCDEF"); }
 bool isNameByte(u8 c) { return isAsciiAlnum(c) || c == '_'; }
 
-// A backquote at k that opens `...': a word right after it, an apostrophe
-// right after a word before the line ends, and no other backquote between.
+// A backquote at k that opens `...': a word right after it, and the first
+// apostrophe after it closes a word, before the line ends and before any
+// other backquote.
 bool opensQuote(std::string_view v, std::size_t k)
 {
     constexpr std::size_t kLongestQuote = 80;
@@ -28,8 +29,10 @@ bool opensQuote(std::string_view v, std::size_t k)
         const u8 c = at(v, p);
         if (c == '`' || c == '\r' || c == '\n')
             return false;
-        if (c == '\'' && at(v, p - 1) != ' ' && !isAsciiAlnum(at(v, p + 1)))
-            return true;
+        // The first apostrophe decides: one that closes a word closes the
+        // quote; one after a blank opens a quote of its own ("`upanija 'Zagreb'").
+        if (c == '\'')
+            return at(v, p - 1) != ' ' && !isAsciiAlnum(at(v, p + 1));
     }
     return false;
 }

@@ -78,6 +78,7 @@ TEST(ValueClass, ShapesOfCodeMarkupAndTerminalsAreNoLetters)
                                   {"`configure' is obsolete, use `make all' instead", ValueClass::Other},
                                   {"Ime: `eljko", ValueClass::Yuscii},
                                   {"ve` in ro`'", ValueClass::Yuscii},
+                                  {"`upanija 'Zagreb'", ValueClass::Yuscii},
                                   // "@" of documentation commands and annotations, as an operator
                                   // after ")" or "]" or before "(".
                                   {"@param[in] s  the string to escape", ValueClass::Other},
