@@ -97,7 +97,7 @@ void ColumnSummary::add(std::string_view value, const Classification& c)
 Verdict ColumnSummary::verdict() const
 {
     Verdict v = shapeVerdict();
-    if (vetoedByWords()) {
+    if (vetoedByWords(v)) {
         v = {VerdictKind::Review, wordsInWords() + ": code or markup rather than text? Check the examples", {}};
         v.inRun = false;
         v.runReason = "too few real words to call it YUSCII (under " + std::to_string(kVetoPercent) + " %)";
@@ -109,9 +109,8 @@ Verdict ColumnSummary::verdict() const
     return v;
 }
 
-bool ColumnSummary::vetoedByWords() const
+bool ColumnSummary::vetoedByWords(const Verdict& v) const
 {
-    const Verdict v = shapeVerdict();
     return words_ && v.kind != VerdictKind::Exclude && valuesLooked_ >= kLeastLooked && realPercent() < kVetoPercent;
 }
 

@@ -81,7 +81,7 @@ public:
 private:
     Verdict shapeVerdict() const;
     void placeInRun(Verdict& v) const;
-    bool vetoedByWords() const;
+    bool vetoedByWords(const Verdict& byShapes) const;
     long long realPercent() const { return valuesLooked_ > 0 ? valuesReal_ * 100 / valuesLooked_ : 0; }
     std::string wordsInWords() const;
 
