@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iostream>
 #include <map>
 
 #include <unistd.h>
@@ -215,6 +218,84 @@ TEST_F(ScanTest, RealWordsFromTheSystemsDictionariesOrShapesAlone)
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("--dictionary: no dictionary file " + dir.file("xx_XX") + ".aff"), std::string::npos)
         << missing.err;
+}
+
+// The real text of the classifier's evaluation (tests/classify/real) as a
+// table of ten columns: a scan, then a run with exactly the options the
+// scan suggests, through the driver. YUSCII is restored, addresses, paths,
+// code and markup are left as they are, notes are converted around their
+// addresses.
+TEST_F(ScanTest, RealTextARunWithExactlyTheSuggestedOptions)
+{
+    struct Labelled {
+        std::string label, value, expected; // Windows-1250
+    };
+    std::map<std::string, std::vector<Labelled>> columns;
+    std::ifstream in(CODECONVERT_REAL_TEXT, std::ios::binary);
+    ASSERT_TRUE(in) << CODECONVERT_REAL_TEXT;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        for (std::size_t from = 0, tab = 0; tab != std::string::npos; from = tab + 1) {
+            tab = line.find('\t', from);
+            f.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+        }
+        ASSERT_EQ(f.size(), 5u) << line;
+        columns[f[0]].push_back({f[1], text::fromUtf8(f[2]), text::fromUtf8(f[3])});
+    }
+    std::size_t height = 0;
+    std::string definition = "id int primary key";
+    for (const auto& [name, values] : columns) {
+        height = std::max(height, values.size());
+        definition += ", " + name + " varchar(400)";
+    }
+    std::vector<Row> inserted, expected;
+    for (std::size_t r = 0; r < height; ++r) {
+        Row before{std::to_string(r)}, after{std::to_string(r)};
+        for (const auto& [name, values] : columns) {
+            before.push_back(r < values.size() ? Value(values[r].value) : std::nullopt);
+            after.push_back(r < values.size() ? Value(values[r].expected) : std::nullopt);
+        }
+        inserted.push_back(before);
+        expected.push_back(after);
+    }
+    const std::string t = create("real", definition, inserted);
+
+    const auto scan = cli({"--table", t, "--scan", "--report", dir.file("real.json")});
+    ASSERT_EQ(scan.exitCode, 0) << scan.err;
+    std::vector<std::string> args = {"--table", t, "--no-journal"};
+    const auto report = parseJson(readFile(dir.file("real.json")));
+    for (const auto& o : report["suggestedOptions"])
+        args.push_back(o.get<std::string>());
+    const auto run = cli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::cout << "suggested:";
+    for (std::size_t i = 3; i < args.size(); ++i)
+        std::cout << " " << args[i];
+    std::cout << "\n";
+
+    // Per label, the values the run left as a correct run leaves them.
+    std::map<std::string, int> right, total;
+    const auto after = rows(t, "id");
+    ASSERT_EQ(after.size(), expected.size());
+    std::size_t c = 1;
+    for (const auto& [name, values] : columns) {
+        for (std::size_t r = 0; r < values.size(); ++r) {
+            ++total[values[r].label];
+            if (after[r][c] == expected[r][c])
+                ++right[values[r].label];
+            else
+                ADD_FAILURE() << name << ": " << text::toUtf8(values[r].value) << " became "
+                              << text::toUtf8(after[r][c].value_or("NULL"));
+        }
+        ++c;
+    }
+    for (const auto& [label, n] : total)
+        std::cout << label << ": " << right[label] << " of " << n << " as they should be\n";
+    EXPECT_GE(100.0 * right["yuscii"] / total["yuscii"], 99.0);
+    for (const char* kept : {"email", "url", "path", "other", "markup", "mixed"})
+        EXPECT_EQ(right[kept], total[kept]) << kept;
 }
 
 // A value in pieces: those marked kept are protected spans.
