@@ -103,6 +103,10 @@ Classification Classifier::classify(std::string_view v) const
         if (c.valueClass == ValueClass::Other && c.wordsLooked > 0 && c.wordsReal == c.wordsLooked) {
             c.valueClass = c.spans.empty() ? ValueClass::Yuscii : ValueClass::Mixed;
             c.focus = c.spans.empty() ? firstOutside : c.spans.front().begin;
+        } else if ((c.valueClass == ValueClass::Yuscii || c.valueClass == ValueClass::Mixed)
+                   && c.wordsLooked >= kLeastWordsToVeto && c.wordsReal == 0) {
+            // Several words with signs and not one of them real: code.
+            c.valueClass = ValueClass::Other;
         }
     }
     return c;

@@ -52,7 +52,11 @@ struct Classification {
     // With dictionaries: the words outside the spans that hold a source
     // character and, once converted, are letters only (two at least), and
     // how many of them are real words. A value of the class "other" whose
-    // every such word is real is YUSCII after all ("MLE~NI IZDELKI").
+    // every such word is real is YUSCII after all ("MLE~NI IZDELKI"); one
+    // that looks like YUSCII but holds several such words (see
+    // Classifier::kLeastWordsToVeto) and not one real is "other". One or two
+    // unknown words never decide: place names and surnames are often in no
+    // dictionary.
     int wordsLooked = 0, wordsReal = 0;
 };
 
@@ -67,6 +71,8 @@ public:
     explicit Classifier(const convert::CharMap& map, const Dictionaries* words = nullptr);
 
     bool usesWords() const { return words_ && !words_->empty(); }
+
+    static constexpr int kLeastWordsToVeto = 3;
 
     // Only meaningful for a value that holds a source character.
     Classification classify(std::string_view value) const;

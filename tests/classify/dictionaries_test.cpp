@@ -184,7 +184,7 @@ TEST(Dictionaries, AWordIsWrittenInTheEncodingItsDictionaryNames)
     }
 }
 
-TEST(Dictionaries, RealWordsMakeAValueYusciiThatTheShapesCouldNotCall)
+TEST(Dictionaries, RealWordsDecideAValueTheShapesCouldNotCallOrCalledWrongly)
 {
     const Dictionaries words(systemDictionaries());
     const Classifier shapes(test::yusciiMap());
@@ -201,6 +201,9 @@ TEST(Dictionaries, RealWordsMakeAValueYusciiThatTheShapesCouldNotCall)
         // Code stays code: its "words" are none.
         {"@param[in] s  the string", ValueClass::Other, ValueClass::Other, 1, 0},
         {"x^2 + y^2", ValueClass::Other, ValueClass::Other, 0, 0},
+        // Several words with signs, not one real: code after all.
+        {"Qx~ zr{ vk}", ValueClass::Yuscii, ValueClass::Other, 3, 0},
+        {"Qx~ zr{ in ra~un", ValueClass::Yuscii, ValueClass::Yuscii, 3, 1},
         // YUSCII stays YUSCII with or without a real word.
         {"Pla~ilo v 30 dneh.", ValueClass::Yuscii, ValueClass::Yuscii, 1, 1},
         {"@u`emberk", ValueClass::Yuscii, ValueClass::Yuscii, 1, 1},
