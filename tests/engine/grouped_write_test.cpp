@@ -121,6 +121,25 @@ TEST_F(GroupedWriteTest, ARowChangedBeforeItsGroupIsSentIsWrittenAloneAsItIsNow)
     EXPECT_EQ(rows.done, (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 9}));
 }
 
+// The same in the table's last group, sent once the cursor is at its end:
+// the row is read again and written alone all the same, and the run ends
+// the table without an error.
+TEST_F(GroupedWriteTest, ARowChangedBeforeTheLastGroupIsSentIsWrittenAloneAsItIsNow)
+{
+    numbered("moving_last", 10);
+    int sends = 0;
+    converter.Options.beforeGroupSent = [&] {
+        if (++sends == 3)
+            app.exec("UPDATE moving_last SET txt = 'zadnja `', qty = 44 WHERE id = 10");
+    };
+    EXPECT_EQ(runGrouped("moving_last", 4, bench.bufferedDsn), "");
+    EXPECT_GE(sends, 3); // 9 changed rows: groups of 4, 4 and 1 (row 10, sent after the end)
+    EXPECT_EQ(text("SELECT txt FROM moving_last WHERE id = 10"), "zadnja \x9E");
+    EXPECT_EQ(text("SELECT qty FROM moving_last WHERE id = 10"), "44");
+    EXPECT_EQ(convertedRows("moving_last"), 8);
+    EXPECT_EQ(rows.changed, (std::vector<long long>{1, 2, 3, 4, 5, 6, 8, 9, 10}));
+}
+
 // A trigger refuses row 2 (first group) on one run and a row of the second
 // group on the next: the failing group leaves nothing written, the rows
 // before it stay written and are exactly the ones reported, and a run after
