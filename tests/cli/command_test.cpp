@@ -4,6 +4,7 @@
 
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
+#include "journal/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,17 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
     std::filesystem::create_symlink(dir.file("password"), dir.file("link-to-password"));
     std::filesystem::create_hard_link(dir.file("tables.txt"), dir.file("hard-link-to-tables"));
     std::filesystem::create_directory(dir.file("sub"));
+    journal::Header header;
+    header.dataSource = "TrelunDemo";
+    header.from = "^@[]\\~`{}|";
+    header.to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
+    {
+        journal::JournalWriter(dir.file("old.journal.jsonl"), header);
+    }
+    std::string damaged = readFile(dir.file("old.journal.jsonl"));
+    damaged[damaged.find("TrelunDemo")] = 'X';
+    writeFile(dir.file("damaged.journal.jsonl"), damaged);
+    const std::string journal = readFile(dir.file("old.journal.jsonl"));
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -158,6 +170,16 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
          "is the file of --password-file"},
         {{"--tables-file", dir.file("tables.txt"), "--report", dir.file("hard-link-to-tables")},
          "is the file of --tables-file"},
+        // The journal is an output too: the report never takes its place,
+        // nor does it take an input's.
+        {{"--journal", dir.file("run.jsonl"), "--report", dir.file("run.jsonl")}, "is the file of --journal"},
+        {{"--journal", dir.file("sub") + "/../run.jsonl", "--report", dir.file("run.jsonl")},
+         "is the file of --journal"},
+        {{"--password-file", dir.file("password"), "--journal", dir.file("link-to-password")},
+         "--journal " + dir.file("link-to-password") + " is the file of --password-file"},
+        {{"--report", dir.file("old.journal.jsonl")}, "is the journal of a run"},
+        {{"--dry-run", "--report", dir.file("old.journal.jsonl")}, "is the journal of a run"},
+        {{"--report", dir.file("damaged.journal.jsonl")}, "is the journal of a run"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -168,6 +190,8 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(readFile(dir.file("password")), secret + "\n");
         EXPECT_EQ(readFile(dir.file("tables.txt")), "partnerji\n");
+        EXPECT_EQ(readFile(dir.file("old.journal.jsonl")), journal);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("run.jsonl")));
         EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
         EXPECT_EQ(std::filesystem::directory_iterator(dir.file("folder")), std::filesystem::directory_iterator());
     }
@@ -175,7 +199,7 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++files;
-    EXPECT_EQ(files, 6u);
+    EXPECT_EQ(files, 8u);
 }
 
 TEST(CliCommand, APasswordWindows1250CannotHoldIsRefusedWithoutShowingAnyOfIt)
