@@ -101,6 +101,7 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--dsn", "x", "--include", ""}, "--include needs TABLE.COLUMN"},
         {{"--dsn", "x", "--lock-timeout", "soon"}, "--lock-timeout needs a whole number of seconds"},
         {{"--dsn", "x", "--lock-timeout", "-5"}, "--lock-timeout needs a whole number of seconds"},
+        {{"--dsn", "x", "--lock-timeout", "0"}, "--lock-timeout needs a whole number of seconds from 1 to 86400"},
         {{"--dsn", "x", "--dry-run=no"}, "--dry-run"},
         // The journal's and the undo's options.
         {{"--dsn", "x", "--journal", "j", "--no-journal"}, "--journal and --no-journal do not go together"},

@@ -157,13 +157,16 @@ TEST(ParseOptions, UnusableCommandLinesAreRefused)
         EXPECT_THROW(parseOptions(args), UsageError) << testing::PrintToString(args);
 }
 
-TEST(ParseOptions, LockTimeoutIsAWholeNumberOfSecondsFromZeroOn)
+TEST(ParseOptions, LockTimeoutIsAWholeNumberOfSecondsFromOneToADay)
 {
     EXPECT_EQ(parseOptions({"--dsn", "D"}).lockTimeoutSeconds, 30);
-    EXPECT_EQ(parseOptions({"--dsn", "D", "--lock-timeout", "0"}).lockTimeoutSeconds, 0);
+    EXPECT_EQ(parseOptions({"--dsn", "D", "--lock-timeout", "1"}).lockTimeoutSeconds, 1);
     EXPECT_EQ(parseOptions({"--dsn", "D", "--lock-timeout=120"}).lockTimeoutSeconds, 120);
     EXPECT_EQ(parseOptions({"--dsn", "D", "--lock-timeout", "007"}).lockTimeoutSeconds, 7);
-    for (const char* bad : {"-1", "1.5", "", "+3", "3s", " 3", "x", "99999999999999999999", "1e3"})
+    EXPECT_EQ(parseOptions({"--dsn", "D", "--lock-timeout", "86400"}).lockTimeoutSeconds, 86400);
+    // 0 would wait without end; from 2147484 a driver's milliseconds overflow.
+    for (const char* bad : {"0", "86401", "2147484", "4294968", "99999999", "-1", "1.5", "", "+3", "3s", " 3", "x",
+                            "99999999999999999999", "1e3"})
         EXPECT_THROW(parseOptions({"--dsn", "D", "--lock-timeout", bad}), UsageError) << bad;
 }
 
