@@ -179,6 +179,7 @@ void Converter::readTable(const std::string& line, bool grouped)
     groupBytes_ = 0;
     reported_ = 0;
     while (!tbTable.eof()) {
+        observer_->rowRead(w);
         convertRow(textColumns);
         if (grouped) {
             keepRow(w, v, textColumns);

@@ -412,7 +412,7 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     EXPECT_EQ(rep.at("failure").at("message").get<std::string>(), noKey);
     EXPECT_EQ(tableIn(rep, name("first")).at("rowsChanged").get<long long>(), 1);
     EXPECT_EQ(tableIn(rep, name("nokey")).at("status").get<std::string>(), "failed");
-    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), 1); // the row that failed is not counted
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), 2); // the row that failed was read too
     EXPECT_EQ(tableIn(rep, name("nokey")).at("valuesChanged").get<long long>(), 0);
     EXPECT_EQ(tableIn(rep, name("last")).at("status").get<std::string>(), "not-reached");
     EXPECT_EQ(failed.out.find("Popravljanje"), std::string::npos);
@@ -458,6 +458,37 @@ TEST_F(CliTest, ADriverErrorEndsTheRunWithItsMessageAndSqlStates)
     EXPECT_EQ(failure.at("records").at(0).at("sqlState").get<std::string>(),
               failure.at("sqlStates").at(0).get<std::string>());
     EXPECT_EQ(rows(good)[0][1], std::string("\xE8")); // written before the failure
+}
+
+// A group the database refuses is rolled back whole: nothing of it counts
+// as changed, yet the rows the run read before it stopped are counted as
+// read, in the output and in the report.
+TEST_F(CliTest, AGroupRolledBackCountsTheRowsReadAndNoneChanged)
+{
+    TableShape shape{"refused_group", "id int primary key, t varchar(20)", "id", {"t"}, {}};
+    for (int id = 1; id <= 30; ++id)
+        shape.rows.push_back({std::to_string(id), "Ko~evje"});
+    create(shape);
+    const std::string table = quoted(name(shape.name));
+    if (bench.pg()) {
+        sql.exec("CREATE OR REPLACE FUNCTION cli_refuse_update() RETURNS trigger LANGUAGE plpgsql AS "
+                 "'BEGIN IF NEW.id = 7 THEN RAISE EXCEPTION ''refused''; END IF; RETURN NEW; END'");
+        sql.exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + table
+                 + " FOR EACH ROW EXECUTE FUNCTION cli_refuse_update()");
+    } else {
+        sql.exec("CREATE TRIGGER " + quoted(name("refuse")) + " BEFORE UPDATE ON " + table
+                 + " WHEN NEW.id = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    auto args = tableArgs({shape});
+    args.insert(args.end(), {"--batch", "10", "--report", dir.file("r.json")});
+    const auto r = cli(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find(name(shape.name) + ": stopped after 10 rows read, 0 rows changed"), std::string::npos)
+        << r.out;
+    const auto rep = report(dir.file("r.json"));
+    EXPECT_EQ(tableIn(rep, name(shape.name)).at("rowsRead").get<long long>(), 10);
+    EXPECT_EQ(tableIn(rep, name(shape.name)).at("rowsChanged").get<long long>(), 0);
+    EXPECT_EQ(rows(shape)[0][1], std::string("Ko~evje"));
 }
 
 // "No Data Found" in the runner also says which table and row: a trigger
