@@ -12,7 +12,7 @@ else()
   install(FILES docs/codeconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-# The window, its desktop entry and its icon: window/CMakeLists.txt.
+# The window, its desktop entry and its icon: window/qt/CMakeLists.txt.
 
 set(CPACK_PACKAGE_NAME codeconvert)
 set(CPACK_PACKAGE_VENDOR "codeconvert")

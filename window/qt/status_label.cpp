@@ -1,4 +1,4 @@
-#include "window/status_label.h"
+#include "window/qt/status_label.h"
 
 #include <QPainter>
 

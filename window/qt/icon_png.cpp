@@ -2,7 +2,7 @@
 // SIZE x SIZE pixels, for the icon theme the desktop entry looks in. The
 // build draws them with the window's own code, so they match the window.
 
-#include "window/app_icon.h"
+#include "window/qt/app_icon.h"
 
 #include <QGuiApplication>
 

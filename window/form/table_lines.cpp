@@ -1,4 +1,4 @@
-#include "window/table_lines.h"
+#include "window/form/table_lines.h"
 
 #include <algorithm>
 

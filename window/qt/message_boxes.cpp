@@ -1,6 +1,6 @@
-#include "window/message_boxes.h"
+#include "window/qt/message_boxes.h"
 
-#include "window/app_title.h"
+#include "window/qt/app_title.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

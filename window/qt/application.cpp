@@ -1,11 +1,9 @@
-#include "window/application.h"
+#include "window/qt/application.h"
 
-#include "errors/errors.h"
-#include "errors/fullstop.h"
-#include "odbc/connection.h"
-#include "window/app_icon.h"
-#include "window/cp1250_text.h"
-#include "window/message_boxes.h"
+#include "window/form/form.h"
+#include "window/qt/app_icon.h"
+#include "window/qt/cp1250_text.h"
+#include "window/qt/message_boxes.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -100,19 +98,7 @@ void Application::showPending(int depth) noexcept
 void Application::showHandlerError(std::exception_ptr error) noexcept
 {
     releaseMouse();
-    try {
-        std::rethrow_exception(error);
-    } catch (const EAbort&) {
-        // Abandoned on purpose: whatever had to be said has been said.
-    } catch (const Exception& e) {
-        showErrorBox(fromCp1250(withFullStop(e.message())));
-        odbc::releaseError(e);
-    } catch (const std::exception& e) {
-        showErrorBox(fromCp1250(withFullStop(e.what())));
-        odbc::releaseError(e);
-    } catch (...) {
-        showErrorBox(QString());
-    }
+    window::showHandlerError(std::move(error), [](const std::string& text) { showErrorBox(fromCp1250(text)); });
 }
 
 void runEventHandler(const std::function<void()>& handler)

@@ -1,6 +1,6 @@
-#include "window/data_source_box.h"
+#include "window/qt/data_source_box.h"
 
-#include "window/cp1250_text.h"
+#include "window/qt/cp1250_text.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "window/app_title.h"
+#include "window/qt/app_title.h"
 
 #include <QCoreApplication>
 

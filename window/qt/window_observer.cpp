@@ -1,7 +1,7 @@
-#include "window/window_observer.h"
+#include "window/qt/window_observer.h"
 
-#include "window/cp1250_text.h"
-#include "window/message_boxes.h"
+#include "window/qt/cp1250_text.h"
+#include "window/qt/message_boxes.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "window/cp1250_text.h"
+#include "window/qt/cp1250_text.h"
 
 #include "text/cp1250.h"
 

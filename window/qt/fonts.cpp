@@ -1,4 +1,6 @@
-#include "window/fonts.h"
+#include "window/qt/fonts.h"
+
+#include "window/form/design.h"
 
 #include <QStringList>
 
@@ -7,8 +9,10 @@ namespace cc::window {
 QFont sansSerif(int pixelSize, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
+    QStringList faces;
+    for (const char* face : design::kFaces)
+        faces << QString::fromLatin1(face);
+    font.setFamilies(faces);
     // None of them: the system's sans-serif face.
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);

@@ -1,6 +1,6 @@
-#include "window/controls.h"
+#include "window/qt/controls.h"
 
-#include "window/cp1250_text.h"
+#include "window/qt/cp1250_text.h"
 
 #include <QFontMetrics>
 #include <QLabel>

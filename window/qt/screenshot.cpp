@@ -4,8 +4,8 @@
 // list and clicks "Obdelaj" first, as a user would.
 // Usage: codeconvert-screenshot OUT.png [DATA_SOURCE]
 
-#include "window/application.h"
-#include "window/fcodeconvert.h"
+#include "window/qt/application.h"
+#include "window/qt/fcodeconvert.h"
 
 #include <QApplication>
 #include <QComboBox>

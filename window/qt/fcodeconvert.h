@@ -1,15 +1,16 @@
 #pragma once
-// The main window "Code converter": the data source inputs, the twenty
-// character boxes, the editable table list, the status line, the progress
-// bar, "Obdelaj" and "Konec". It owns the engine's components and its
-// events start every action.
+// The main window "Code converter" in Qt: the controls of the design
+// (window/form/design.h) over the window's behaviour (window/form/form.h),
+// which owns the engine's components; the controls' events run its
+// handlers.
 
-#include "convert/converter.h"
-#include "datasource/administrator.h"
+#include "window/form/form.h"
+#include "window/form/form_view.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -23,7 +24,9 @@ class DataSourceBox;
 class StatusLabel;
 class TableList;
 
-class TForm1 : public QWidget {
+class WindowObserver;
+
+class TForm1 : public QWidget, private FormView {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -37,14 +40,10 @@ public:
     void Button1Click();      // "Obdelaj": the map, then the run
     void bKonecClick();       // "Konec"
 
-    // The run's two steps of its own, carried out by the engine.
     // The window's own two operations: one column of the current row, and
     // one byte, through the map in force (FromChars/ToChars).
-    void ConvertTableChar(const std::string& name) { engine_.ConvertTableChar(name); }
-    static unsigned char ConvertChar(unsigned char c)
-    {
-        return convert::CharMap(convert::FromChars, convert::ToChars)(c);
-    }
+    void ConvertTableChar(const std::string& name) { form_.ConvertTableChar(name); }
+    static unsigned char ConvertChar(unsigned char c) { return Form::ConvertChar(c); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -53,11 +52,23 @@ private:
     void createControls();
     void connectEvents();
 
-    // The connection Database, the catalog oeCatalog and the table dataset
-    // tbTable live in the engine.
-    convert::Converter engine_;
-    datasource::Administrator oeAdministrator;
-    bool activated_ = false;
+    // FormView: the controls' contents as Windows-1250 bytes.
+    void addDataSource(const std::string& name) override;
+    std::string dataSourceText() const override;
+    std::string userName() const override;
+    std::string password() const override;
+    convert::Boxes sourceBoxes() const override;
+    convert::Boxes targetBoxes() const override;
+    std::string tableText() const override;
+    void setTableLines(const std::vector<std::string>& names) override;
+    void setStatus(const std::string& text) override;
+    void setProgress(int position) override;
+    void showPlainMessage(const std::string& text) override;
+    void showErrorBox(const std::string& text) override;
+    void closeWindow() override;
+
+    Form form_{*this};
+    std::unique_ptr<WindowObserver> shown_; // lStatus, ProgressBar, the plain message box
 
     QLabel* Label27 = nullptr;
     DataSourceBox* fDataSource = nullptr;

@@ -1,7 +1,7 @@
-#include "window/table_list.h"
+#include "window/qt/table_list.h"
 
-#include "window/cp1250_text.h"
-#include "window/table_lines.h"
+#include "window/qt/cp1250_text.h"
+#include "window/form/table_lines.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
