@@ -47,7 +47,9 @@ TForm1::TForm1(HINSTANCE instance) : scrolling_(design::kClientWidth, design::kC
     // The design's client area (the outer 738 × 459 with the classic
     // 4-pixel frame and 19-pixel caption): the controls fit whatever frame
     // this Windows draws.
-    const DWORD style = WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL;
+    // No scroll bars yet: they come when the window gets smaller than the
+    // controls' area.
+    const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT outer{0, 0, design::kClientWidth, design::kClientHeight};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
     window_ = CreateWindowExW(0, kClassName, wideFromUtf8(design::kCaption).c_str(), style, design::kWindow.left,

@@ -6,8 +6,21 @@ namespace cc::window::win32 {
 
 void Scrolling::resized(HWND window)
 {
+    // The client area as it would be without the bars: bars shown for a
+    // smaller size must not keep themselves when the window grows again.
     RECT client;
     GetClientRect(window, &client);
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    if (style & WS_VSCROLL)
+        client.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL)
+        client.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    // A bar takes room that the other direction may then need.
+    const bool wide = width_ > client.right, high = height_ > client.bottom;
+    if (high || (wide && height_ > client.bottom - GetSystemMetrics(SM_CYHSCROLL)))
+        client.right -= GetSystemMetrics(SM_CXVSCROLL);
+    if (wide || (high && width_ > client.right))
+        client.bottom -= GetSystemMetrics(SM_CYHSCROLL);
     // Scrolled back as far as the larger window needs.
     moveTo(window, std::clamp(x_, 0, std::max(0, width_ - static_cast<int>(client.right))),
            std::clamp(y_, 0, std::max(0, height_ - static_cast<int>(client.bottom))));

@@ -20,9 +20,10 @@
 //     one error box; "Konec" ends the loop with exit code 0.
 //   codeconvert-window-test.exe unreachable SOURCE
 //     choosing SOURCE shows one error box with the driver's message.
-//   codeconvert-window-test.exe screenshot SOURCE TABLES_FILE OUT.bmp
-//     a run over the tables of TABLES_FILE (one per line), then the window's
-//     picture.
+//   codeconvert-window-test.exe screenshot SOURCE SECONDS
+//     a run over the tables SOURCE lists; prints the window's place and
+//     keeps it on the screen for SECONDS, for a picture taken by the host
+//     (run inside Wine's virtual desktop, which draws the frame).
 // Prints one line per check; exits with the number of failed checks.
 
 #include "odbc/api.h"
@@ -39,7 +40,6 @@
 #include <sqlext.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,47 +323,22 @@ int unreachable(TForm1& form, const std::wstring& source)
     return failures;
 }
 
-// The window's picture (frame included where Windows draws one) as a BMP.
-bool saveBitmap(HWND window, const std::wstring& path)
+int screenshot(TForm1& form, const std::wstring& source, int seconds)
 {
-    RECT r;
-    GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    BITMAPINFOHEADER bi{sizeof bi, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    const int stride = (w * 3 + 3) & ~3;
-    std::vector<char> pixels(static_cast<std::size_t>(stride) * h);
-    GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    BITMAPFILEHEADER bf{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof bi + pixels.size()), 0, 0,
-                        sizeof(BITMAPFILEHEADER) + sizeof bi};
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&bf), sizeof bf);
-    out.write(reinterpret_cast<const char*>(&bi), sizeof bi);
-    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-    return static_cast<bool>(out);
-}
-
-int screenshot(TForm1& form, const std::wstring& source, const std::wstring& tablesFile, const std::wstring& out)
-{
-    std::ifstream in(tablesFile.c_str());
-    std::string line, tables;
-    while (std::getline(in, line))
-        tables += line + "\r\n";
     boxes.clear();
     check(choose(form, source), "the source can be chosen");
-    runAndCheck(form, toWide(cc::text::fromUtf8(tables)), "the demo run");
-    pump();
-    Sleep(500);
-    pump();
-    check(saveBitmap(form.handle(), out), "the picture is written");
+    runAndCheck(form, textOf(form.control("TableNames")), "the run over the listed tables");
+    // The window stays as the run left it while the host takes its picture
+    // (the screen of Wine's virtual desktop cannot be read back from here).
+    RECT r;
+    GetWindowRect(form.handle(), &r);
+    std::printf("window %ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    std::fflush(stdout);
+    const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+    while (GetTickCount() < end) {
+        pump();
+        Sleep(50);
+    }
     return failures;
 }
 
@@ -388,8 +363,8 @@ int wmain(int argc, wchar_t** argv)
         return run(form, args[1], args[2], std::vector<std::wstring>(args.begin() + 3, args.end()));
     if (mode == L"unreachable")
         return unreachable(form, args[1]);
-    if (mode == L"screenshot" && args.size() == 4)
-        return screenshot(form, args[1], args[2], args[3]);
+    if (mode == L"screenshot" && args.size() == 3)
+        return screenshot(form, args[1], std::stoi(args[2]));
     std::fprintf(stderr, "unknown mode\n");
     return 2;
 }
