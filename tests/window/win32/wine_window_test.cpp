@@ -245,12 +245,63 @@ void runAndCheck(TForm1& form, const std::wstring& tables, const std::string& wh
     check(progress(form) == 100, what + ": the bar is full");
 }
 
+// Every control at its designed place and size, in its designed font; a
+// label sized to its text keeps the designed left edge (the right one when
+// right-aligned) and top; the data source box's height is its dropped list's.
+void checkLayout(TForm1& form)
+{
+    using cc::window::design::Kind;
+    std::string wrong;
+    for (const auto& c : cc::window::design::controls()) {
+        HWND h = form.control(c.name);
+        if (!h) {
+            wrong += std::string(" ") + c.name + " (missing)";
+            continue;
+        }
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, form.handle(), reinterpret_cast<POINT*>(&r), 2);
+        cc::window::design::Rect d = c.rect;
+        if (c.parent) {
+            d.left += cc::window::design::find(c.parent)->rect.left;
+            d.top += cc::window::design::find(c.parent)->rect.top;
+        }
+        const bool sized = c.kind == Kind::Label || c.kind == Kind::CentredLabel || c.kind == Kind::RightLabel;
+        bool ok = r.top == d.top;
+        if (c.kind == Kind::RightLabel)
+            ok = ok && r.right == d.left + d.width;
+        else
+            ok = ok && r.left == d.left;
+        if (!sized)
+            ok = ok && r.right - r.left == d.width;
+        if (!sized && c.kind != Kind::DataSourceBox)
+            ok = ok && r.bottom - r.top == d.height;
+        LOGFONTW lf{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+        ok = ok && lf.lfHeight == -c.font.pixels && (lf.lfWeight >= FW_BOLD) == c.font.bold
+             && lstrcmpW(lf.lfFaceName, L"MS Sans Serif") == 0;
+        if (!ok)
+            wrong += std::string(" ") + c.name;
+    }
+    check(wrong.empty(), "every control at its designed place, size and font" + (wrong.empty() ? "" : ":" + wrong));
+    RECT client;
+    GetClientRect(form.handle(), &client);
+    check(client.right == cc::window::design::kClientWidth && client.bottom == cc::window::design::kClientHeight,
+          "the client area is " + std::to_string(cc::window::design::kClientWidth) + " x "
+              + std::to_string(cc::window::design::kClientHeight));
+    wchar_t caption[64]{};
+    GetWindowTextW(form.handle(), caption, 64);
+    check(lstrcmpW(caption, L"Code converter") == 0, "the caption is \"Code converter\"");
+    check(GetFocus() == form.control("Button1"), "the focus is on \"Obdelaj\"");
+}
+
 int run(TForm1& form, const std::wstring& source, const std::wstring& table, const std::vector<std::wstring>& offered)
 {
     const auto items = listItems(form.control("fDataSource"));
     std::string shown;
     for (const auto& i : items)
         shown += " " + utf8(i);
+    checkLayout(form);
     check(items == offered, "the list offers the \"SQL Server\" sources only:" + shown);
     check(textOf(form.control("fDataSource")).empty(), "the data source box starts empty");
     check(textOf(form.control("fUserName")) == L"sa", "the user name is \"sa\"");
