@@ -9,14 +9,18 @@ if(WIN32)
   # tree to look through.
   install(TARGETS codeconvert codeconvert-cli RUNTIME DESTINATION .)
   install(FILES README.md docs/windows.md DESTINATION .)
-  find_program(GROFF groff REQUIRED)
-  set(manual_text ${CMAKE_BINARY_DIR}/codeconvert-cli.txt)
-  add_custom_command(OUTPUT ${manual_text}
-    COMMAND ${GROFF} -man -Tutf8 -P-cbou ${PROJECT_SOURCE_DIR}/docs/codeconvert-cli.1 > ${manual_text}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/codeconvert-cli.1
-    COMMENT "The runner's manual as text")
-  add_custom_target(codeconvert-cli-manual ALL DEPENDS ${manual_text})
-  install(FILES ${manual_text} DESTINATION .)
+  find_program(GROFF groff)
+  if(GROFF)
+    set(manual_text ${CMAKE_BINARY_DIR}/codeconvert-cli.txt)
+    add_custom_command(OUTPUT ${manual_text}
+      COMMAND ${GROFF} -man -Tutf8 -P-cbou ${PROJECT_SOURCE_DIR}/docs/codeconvert-cli.1 > ${manual_text}
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/codeconvert-cli.1
+      COMMENT "The runner's manual as text")
+    add_custom_target(codeconvert-cli-manual ALL DEPENDS ${manual_text})
+    install(FILES ${manual_text} DESTINATION .)
+  else()
+    message(WARNING "groff not found: the Windows archive goes without the runner's manual")
+  endif()
 else()
   install(TARGETS codeconvert-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES docs/codeconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -20,7 +20,7 @@ packages=(
   g++-mingw-w64-x86-64-posix   # the compiler, Windows' headers and import libraries
   wine64                       # runs the .exe
   nlohmann-json3-dev           # header-only JSON of the undo journal
-  groff                        # the runner's manual as text for the archive
+  groff-base                   # the runner's manual as text for the archive
 )
 missing=()
 for p in "${packages[@]}"; do
