@@ -32,7 +32,8 @@ void registerClass(HINSTANCE instance)
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
     if (!RegisterClassExW(&wc))
-        throw std::runtime_error("the window class could not be registered");
+        throw std::runtime_error("Okna ni bilo mogo\xE8"
+                                 "e ustvariti (razred okna).");
     registered = true;
 }
 
@@ -56,7 +57,8 @@ TForm1::TForm1(HINSTANCE instance) : scrolling_(design::kClientWidth, design::kC
                               design::kWindow.top, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                               instance, nullptr);
     if (!window_)
-        throw std::runtime_error("the window could not be created");
+        throw std::runtime_error("Okna ni bilo mogo\xE8"
+                                 "e ustvariti.");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::windowProc));
 
@@ -66,7 +68,9 @@ TForm1::TForm1(HINSTANCE instance) : scrolling_(design::kClientWidth, design::kC
         const int id = controlId(i);
         HWND h = createControl(window_, instance, all[i], id);
         if (!h)
-            throw std::runtime_error(std::string("the control ") + all[i].name + " could not be created");
+            throw std::runtime_error(std::string("Kontrolnika ") + all[i].name
+                                     + " ni bilo mogo\xE8"
+                                       "e ustvariti.");
         controls_[all[i].name] = h;
         names_[id] = all[i].name;
     }
