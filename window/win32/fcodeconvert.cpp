@@ -211,8 +211,26 @@ bool TForm1::keyboardMessage(MSG& message)
         return false;
     }
     // Tab and Shift+Tab between the controls, in tab order; entering a box
-    // by the keyboard selects its whole text.
-    return IsDialogMessageW(window_, &message) != FALSE;
+    // by the keyboard selects its whole text. Done here rather than by the
+    // dialog manager, which leaves Tab to a multi-line edit box (the table
+    // list) that wants all keys.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+        HWND focus = GetFocus();
+        while (focus && GetParent(focus) != window_) // the data source box's own edit
+            focus = GetParent(focus);
+        HWND next = GetNextDlgTabItem(window_, focus, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        if (next) {
+            SetFocus(next);
+            wchar_t kind[16]{};
+            GetClassNameW(next, kind, 16);
+            if (lstrcmpiW(kind, L"Edit") == 0)
+                SendMessageW(next, EM_SETSEL, 0, -1);
+            else if (lstrcmpiW(kind, L"ComboBox") == 0)
+                SendMessageW(next, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        }
+        return true;
+    }
+    return false;
 }
 
 std::string TForm1::text(const char* name) const

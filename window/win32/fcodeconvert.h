@@ -33,7 +33,7 @@ public:
 
     // Handles a message of the program's loop meant for the window's
     // keyboard interface (Tab between controls, Enter on a button); true
-    // when it has been handled.
+    // when it has been handled and must not be dispatched.
     bool keyboardMessage(MSG& message);
 
 private:

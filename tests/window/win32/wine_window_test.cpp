@@ -295,6 +295,44 @@ void checkLayout(TForm1& form)
     check(GetFocus() == form.control("Button1"), "the focus is on \"Obdelaj\"");
 }
 
+// A key as the program's loop hands it on: the window's keyboard interface
+// first, then the focused control.
+void press(TForm1& form, WPARAM key)
+{
+    MSG m{GetFocus(), WM_KEYDOWN, key, 0, 0, {}};
+    if (!form.keyboardMessage(m)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    MSG up{GetFocus(), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001), 0, {}};
+    if (!form.keyboardMessage(up))
+        DispatchMessageW(&up);
+    pump();
+}
+
+// Enter on the focused "Obdelaj" runs over the empty table list; Enter in an
+// edit box clicks nothing; Tab leaves the table list without typing a tab.
+void checkKeyboard(TForm1& form)
+{
+    SetFocus(form.control("Button1"));
+    boxes.clear();
+    press(form, VK_RETURN);
+    check(textOf(form.control("lStatus")) == kDone && progress(form) == 100 && boxes.empty(),
+          "Enter on \"Obdelaj\" runs over the empty table list");
+
+    SetWindowTextW(form.control("TableNames"), L"no_such_table\r\n");
+    SetFocus(form.control("fUserName"));
+    boxes.clear();
+    press(form, VK_RETURN);
+    check(boxes.empty() && GetFocus() == form.control("fUserName"), "Enter in an edit box clicks nothing");
+
+    SetFocus(form.control("TableNames"));
+    press(form, VK_TAB);
+    check(GetFocus() != form.control("TableNames") && textOf(form.control("TableNames")) == L"no_such_table\r\n",
+          "Tab leaves the table list without typing into it");
+    SetWindowTextW(form.control("TableNames"), L"");
+}
+
 int run(TForm1& form, const std::wstring& source, const std::wstring& table, const std::vector<std::wstring>& offered)
 {
     const auto items = listItems(form.control("fDataSource"));
@@ -302,6 +340,7 @@ int run(TForm1& form, const std::wstring& source, const std::wstring& table, con
     for (const auto& i : items)
         shown += " " + utf8(i);
     checkLayout(form);
+    checkKeyboard(form);
     check(items == offered, "the list offers the \"SQL Server\" sources only:" + shown);
     check(textOf(form.control("fDataSource")).empty(), "the data source box starts empty");
     check(textOf(form.control("fUserName")) == L"sa", "the user name is \"sa\"");
