@@ -39,6 +39,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -234,15 +235,57 @@ const std::wstring kDone = toWide("Popravljanje zaklju\xE8"
 
 int progress(TForm1& form) { return static_cast<int>(SendMessageW(form.control("ProgressBar"), PBM_GETPOS, 0, 0)); }
 
+// What a run shows as it moves: every status text, every position of the
+// bar, and how often a control still waited for its paint when the run set
+// the bar again (the run holds the thread: only a paint done at once shows).
+struct Watch {
+    HWND status, bar;
+    std::vector<std::wstring> texts;
+    int positions = 0, unpainted = 0;
+};
+
+LRESULT CALLBACK watchRun(HWND h, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* w = reinterpret_cast<Watch*>(data);
+    if (h == w->status && message == WM_SETTEXT)
+        w->texts.emplace_back(reinterpret_cast<const wchar_t*>(lParam));
+    if (h == w->bar && message == PBM_SETPOS) {
+        ++w->positions;
+        if (GetUpdateRect(w->status, nullptr, FALSE) || GetUpdateRect(w->bar, nullptr, FALSE))
+            ++w->unpainted;
+    }
+    return DefSubclassProc(h, message, wParam, lParam);
+}
+
 void runAndCheck(TForm1& form, const std::wstring& tables, const std::string& what)
 {
     SetWindowTextW(form.control("TableNames"), tables.c_str());
     boxes.clear();
+    // A click on "Konec" given while the run goes on waits in the queue; it
+    // must be dropped, not acted on after the run.
+    HWND konec = form.control("bKonec");
+    PostMessageW(konec, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    PostMessageW(konec, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    Watch watch{form.control("lStatus"), form.control("ProgressBar"), {}, 0, 0};
+    SetWindowSubclass(watch.status, watchRun, 1, reinterpret_cast<DWORD_PTR>(&watch));
+    SetWindowSubclass(watch.bar, watchRun, 1, reinterpret_cast<DWORD_PTR>(&watch));
     click(form, "Button1");
+    RemoveWindowSubclass(watch.status, watchRun, 1);
+    RemoveWindowSubclass(watch.bar, watchRun, 1);
+    const bool painted
+        = GetUpdateRect(watch.status, nullptr, FALSE) == FALSE && GetUpdateRect(watch.bar, nullptr, FALSE) == FALSE;
     check(boxes.empty(), what + ": no message box" + (boxes.empty() ? "" : " (shown: " + utf8(boxes[0].text) + ")"));
     check(textOf(form.control("lStatus")) == kDone,
           what + ": the status reads \"Popravljanje zaključeno\" (" + utf8(textOf(form.control("lStatus"))) + ")");
     check(progress(form) == 100, what + ": the bar is full");
+    const std::size_t lines = std::count(tables.begin(), tables.end(), L'\n');
+    check(watch.texts.size() == lines + 1 && watch.texts.back() == kDone,
+          what + ": the status named each table, then the end (" + std::to_string(watch.texts.size()) + " texts)");
+    check(watch.positions > static_cast<int>(lines) && watch.unpainted == 0 && painted,
+          what + ": the status and the bar were painted at once each time (" + std::to_string(watch.positions)
+              + " positions, " + std::to_string(watch.unpainted) + " left unpainted)");
+    pump();
+    check(IsWindow(form.handle()) != FALSE, what + ": a click given during the run is not acted on after it");
 }
 
 // Every control at its designed place and size, in its designed font; a
