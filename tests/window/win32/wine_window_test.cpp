@@ -376,6 +376,28 @@ void checkKeyboard(TForm1& form)
     SetWindowTextW(form.control("TableNames"), L"");
 }
 
+// The application title from a program file's name: Windows' own lower case.
+void checkTitles()
+{
+    const struct {
+        const wchar_t* path;
+        const wchar_t* title;
+    } cases[] = {
+        {L"C:\\TOOLS\\TOOL.V2.EXE", L"Tool"},
+        {L"C:\\Programs\\codeconvert.exe", L"codeconvert"},
+        {L"D:\\\x10C\\\x10CRKE.EXE", L"\x10Crke"},
+        {L"\\\\server\\share\\MIXED.Case.exe", L"Mixed"},
+        {L"C:/forward/SLASH.EXE", L"Slash"},
+        {L"noext", L"noext"},
+        {L"C:\\dir\\.hidden", L""},
+    };
+    std::string wrong;
+    for (const auto& c : cases)
+        if (titleFromProgramFile(c.path) != c.title)
+            wrong += " " + utf8(c.path) + " gave " + utf8(titleFromProgramFile(c.path));
+    check(wrong.empty(), "the titles from program file names" + wrong);
+}
+
 int run(TForm1& form, const std::wstring& source, const std::wstring& table, const std::vector<std::wstring>& offered)
 {
     const auto items = listItems(form.control("fDataSource"));
@@ -384,6 +406,7 @@ int run(TForm1& form, const std::wstring& source, const std::wstring& table, con
         shown += " " + utf8(i);
     checkLayout(form);
     checkKeyboard(form);
+    checkTitles();
     check(items == offered, "the list offers the \"SQL Server\" sources only:" + shown);
     check(textOf(form.control("fDataSource")).empty(), "the data source box starts empty");
     check(textOf(form.control("fUserName")) == L"sa", "the user name is \"sa\"");
