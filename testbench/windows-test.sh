@@ -44,7 +44,8 @@ zips=("$build"/codeconvert-*-win64.zip)
 top=$(basename "${zips[0]}" .zip)
 dir=$build/unpacked/$top
 [[ -f $dir/codeconvert.exe && -f $dir/codeconvert-cli.exe ]] || fail "no unpacked archive in $build/unpacked"
-cmake --build "$build" -j2 --target codeconvert-window-test >/dev/null
+cmake --build "$build" -j2 --target codeconvert-window-test >"$build/window-test-build.log" 2>&1 \
+  || { cat "$build/window-test-build.log" >&2; fail "codeconvert-window-test.exe did not build"; }
 cli=$dir/codeconvert-cli.exe
 gui=$dir/codeconvert.exe
 
@@ -58,11 +59,15 @@ hex_of() { psql_sa -c "SELECT id || ' ' || coalesce(encode(convert_to(t, 'WIN125
 # window must not offer.
 odbc=$build/wine-odbc
 mkdir -p "$odbc"
-{ cat $bench/pg/odbcinst.ini; printf '[PostgreSQL]\nDriver=%s\n' "$(sed -n 's/^Driver=//p' $bench/pg/odbcinst.ini)"; } >"$odbc/odbcinst.ini"
-{ cat $bench/pg/odbc.ini; sed -n '/^\[CodeconvertPg\]/,/^$/p' $bench/pg/odbc.ini \
+{ cat "$bench/pg/odbcinst.ini"; printf '[PostgreSQL]\nDriver=%s\n' "$(sed -n 's/^Driver=//p' "$bench/pg/odbcinst.ini")"; } >"$odbc/odbcinst.ini"
+{ cat "$bench/pg/odbc.ini"; sed -n '/^\[CodeconvertPg\]/,/^$/p' "$bench/pg/odbc.ini" \
   | sed 's/^\[CodeconvertPg\]/[CodeconvertPgOtherDriver]/; s/^Driver=SQL Server$/Driver=PostgreSQL/'; } >"$odbc/odbc.ini"
 : >"$odbc/odbc-user.ini"
 
+# Under Wine the ANSI code page follows the locale: C.UTF-8 gives 1252, so
+# these runs also show that a driver that does not translate text (as the
+# bench's do not) converts byte for byte on a Windows whose code page is not
+# 1250, and is not refused there.
 export WINEPREFIX=$build/wine WINEDEBUG=-all LC_ALL=C.UTF-8 ODBCSYSINI=$odbc ODBCINI=$odbc/odbc-user.ini
 unset WAYLAND_DISPLAY
 work=$build/wine-test
