@@ -51,7 +51,7 @@ fail() {
 # Windows has.
 system_dlls='^(kernel32|user32|gdi32|comctl32|msvcrt|odbc32|advapi32|shell32|ole32|ws2_32|bcrypt)\.dll$'
 for program in "$exe" "$build/codeconvert.exe"; do
-  others=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | grep -vE "$system_dlls" || true)
+  others=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | grep -vE "$system_dlls" || true)
   [[ -z $others ]] || fail "$(basename "$program") needs DLLs that Windows does not have: $others"
 done
 

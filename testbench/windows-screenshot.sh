@@ -33,7 +33,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display.txt" 2>"$
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $work/display.txt ]] && break; sleep 0.1; done
 [[ -s $work/display.txt ]] || fail "Xvfb did not start"
-export DISPLAY=:$(<"$work/display.txt")
+DISPLAY=:$(<"$work/display.txt")
+export DISPLAY
 
 /usr/lib/wine/wine64 explorer /desktop=codeconvert,1024x768 "$build/codeconvert-window-test.exe" screenshot TrelunDemo 6 \
   >"$work/run.out" 2>"$work/run.err" &

@@ -87,7 +87,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
 [[ -s display.txt ]] || fail "Xvfb did not start: $(cat xvfb.log)"
-export DISPLAY=:$(<display.txt)
+DISPLAY=:$(<display.txt)
+export DISPLAY
 "$wineserver" -p # stays up between the programs: each starts in a second
 
 # Each case: input bytes, then the bytes a run must leave (hex). A NULL stays.
