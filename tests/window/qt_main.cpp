@@ -5,7 +5,7 @@
 // --odbc-config=DIR: the configuration in DIR).
 
 #include "tests/support/bench.h"
-#include "window/application.h"
+#include "window/qt/application.h"
 
 #include <gtest/gtest.h>
 

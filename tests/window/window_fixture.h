@@ -5,7 +5,7 @@
 #include "tests/support/bench.h"
 #include "tests/support/sql_session.h"
 #include "tests/window/message_box_catcher.h"
-#include "window/fcodeconvert.h"
+#include "window/qt/fcodeconvert.h"
 
 #include <QKeyEvent>
 #include <QTest>
