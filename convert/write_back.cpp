@@ -377,8 +377,17 @@ void WriteBack::reread()
             throw;
         lockWait(e, "row " + keyText(), clock, "nothing was written to it");
     }
-    if (!st.fetch())
+    if (!st.fetch()) {
+        // An approximate number may not come back exactly as it was read
+        // (SQLite's driver sends a REAL parameter as 15 digits): its key
+        // then finds no row although the row is there.
+        for (std::size_t k : keys_)
+            if (fields[k].type == FieldType::ftFloat)
+                noDataFound("no row answers to its key as read: the row was deleted since it was read, or its key, "
+                            "an approximate number, does not find it again (the row cannot be located); nothing was "
+                            "written to it");
         noDataFound("the row is gone (deleted since it was read)");
+    }
     // What the run read, to tell a changed row from one the key cannot find.
     std::vector<std::pair<bool, std::string>> before;
     before.reserve(fields.size());

@@ -110,5 +110,31 @@ TEST_F(LocatingTest, AKeyThatNamesAnotherRowNeverWritesIntoIt)
     }
 }
 
+// A key of an approximate number that the driver does not send back
+// exactly finds no row, although the row is there: the run must not say
+// that it was deleted.
+TEST_F(LocatingTest, ARowItsKeyCannotFindIsNotSaidToBeDeleted)
+{
+    table("approximate",
+          bench.pg() ? "k double precision primary key, txt varchar(20)" : "k real primary key, txt varchar(20)");
+    sql.exec("INSERT INTO approximate VALUES (0.30000000000000004, '[ala')");
+    connect();
+    std::string message; // every record: the window shows the first, "No Data Found"
+    try {
+        run({"approximate"});
+    } catch (const EODBC& e) {
+        for (const auto& r : e.records())
+            message += r.Message + "\n";
+    }
+    const std::string now = text("SELECT txt FROM approximate");
+    if (message.empty()) {
+        EXPECT_EQ(now, "\x8A"
+                       "ala");
+    } else {
+        EXPECT_EQ(now, "[ala");
+        EXPECT_TRUE(contains(message, "cannot be located") && contains(message, "an approximate number")) << message;
+    }
+}
+
 } // namespace
 } // namespace cc::test
