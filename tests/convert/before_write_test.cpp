@@ -3,7 +3,7 @@
 // column before and after; the database does not hold the row's change yet,
 // and a failure there stops the run with the row unwritten.
 
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 // update only the text columns converts them.
 
 #include "odbc/api.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/spy_api.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 // Opening the connection: a server that never answers cannot hold the
 // window for minutes.
 
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 #include "convert/progress.h"
 #include "errors/errors.h"
 #include "odbc/api.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/spy_api.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // driver: wide text columns and a long value of unknown length.
 
 #include "odbc/api.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/spy_api.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // the mapped bytes of converted text: the columns the run does not change
 // travel through the UPDATE unharmed.
 
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace cc::test {
 namespace {

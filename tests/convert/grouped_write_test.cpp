@@ -5,7 +5,7 @@
 // database.
 
 #include "odbc/api.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/connection_spy.h"
 
 #include <algorithm>

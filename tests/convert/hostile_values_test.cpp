@@ -3,7 +3,7 @@
 // column of every row is what it was, read on the second connection in the
 // server's exact form, but for the mapped characters of the converted text.
 
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/table_text.h"
 
 #include <cstdlib>

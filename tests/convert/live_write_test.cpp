@@ -5,7 +5,7 @@
 // never waits on a lock without end.
 
 #include "odbc/api.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/connection_spy.h"
 #include "tests/support/deadline.h"
 #include "tests/support/row_hook.h"

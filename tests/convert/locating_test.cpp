@@ -2,7 +2,7 @@
 // byte-exact, an UPDATE that changes more than one row stops the run, and a
 // key whose text form is lossy never writes one row's text over another's.
 
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // PostgreSQL server process is ended from the second connection.
 
 #include "odbc/connection.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/connection_spy.h"
 
 #include <functional>

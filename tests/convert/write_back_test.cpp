@@ -3,7 +3,7 @@
 // driver gives the answer).
 
 #include "odbc/api.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/spy_api.h"
 
 #include <cstring>
