@@ -2,6 +2,7 @@
 
 #include "tests/cli/run_cli.h"
 #include "tests/support/bench.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 TEST(OdbcTrace, ListsEveryCallAndNeverThePassword)
 {
     const Bench& bench = Bench::get();
-    TempDir dir;
+    TempFolder dir;
     const std::string secret = "Tr4ce{se;cret}";
     writeFile(dir.file("pw"), secret + "\n");
     const std::string trace = dir.file("odbc.trace");

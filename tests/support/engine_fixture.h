@@ -5,6 +5,7 @@
 #include "convert/converter.h"
 #include "errors/errors.h"
 #include "tests/support/bench.h"
+#include "tests/support/quoting.h"
 #include "tests/support/recording_observer.h"
 #include "tests/support/sql_session.h"
 
@@ -19,13 +20,7 @@ protected:
     convert::Converter converter;
     RecordingObserver observer;
 
-    static std::string quoted(const std::string& name)
-    {
-        std::string q = "\"";
-        for (char c : name)
-            q += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return q + "\"";
-    }
+    static std::string quoted(const std::string& name) { return quotedName(name); }
     // A new, empty table (an old one of that name is dropped).
     void table(const std::string& name, const std::string& columns)
     {
