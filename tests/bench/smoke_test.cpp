@@ -5,7 +5,7 @@
 // catch a copy that differs. Times are printed by the benchmark, never
 // checked here.
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
 
 #include <gtest/gtest.h>

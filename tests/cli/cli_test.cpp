@@ -6,7 +6,7 @@
 #include "convert/converter.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/quoting.h"
 #include "tests/support/sql_session.h"
 #include "tests/support/temp_folder.h"

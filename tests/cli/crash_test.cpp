@@ -15,7 +15,7 @@
 #include "tests/cli/growing_file.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yuscii.h"

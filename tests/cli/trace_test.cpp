@@ -1,7 +1,7 @@
 // The ODBC trace of a real run: every call is there, the password is not.
 
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "convert/converter.h"
 #include "errors/errors.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/quoting.h"
 #include "tests/support/recording_observer.h"
 #include "tests/support/sql_session.h"

@@ -3,7 +3,7 @@
 // the second connection: what a run must leave as it was, byte for byte,
 // except the mapped characters of the text it converts.
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // database (--no-data-sources: an empty ODBC configuration;
 // --odbc-config=DIR: the configuration in DIR).
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "window/application.h"
 
 #include <gtest/gtest.h>

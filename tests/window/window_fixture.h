@@ -2,7 +2,7 @@
 // A window made and shown as the program does it, with every message box it
 // shows caught, and its controls found by their names.
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
 #include "tests/window/message_box_catcher.h"
 #include "window/fcodeconvert.h"

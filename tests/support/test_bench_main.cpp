@@ -1,7 +1,7 @@
 // The main of the tests that run against a real driver: --driver=pg or
 // --driver=sqlite picks the project-local ODBC configuration ./test wrote.
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 
 #include <cstdlib>
 #include <cstring>
