@@ -46,7 +46,7 @@ struct TableShape {
 
 class CliTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
     // Tables of this process only: the bench's databases are shared.
     const std::string prefix = "cli" + std::to_string(getpid()) + "_";

@@ -115,12 +115,12 @@ void PrintTo(const Moment& moment, std::ostream* out) { *out << moment.name; }
 
 class CrashTest : public ::testing::TestWithParam<Moment> {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     // On SQLite the data source without disk syncs: a killed process leaves
     // SQLite's writes in the system's cache all the same (only a system
     // crash would need the syncs), and with them every UPDATE waited for the
     // disk, several milliseconds each on the test machine.
-    const std::string dsn = bench.pg() ? bench.dsn : "CodeconvertSqliteBench";
+    const std::string dsn = bench.pg() ? bench.dsn : "CodeconvertBenchmarkSqlite";
     SqlSession sql{dsn};
     const std::string table = "crash" + std::to_string(getpid()) + "_items";
     // The runner's name on PostgreSQL's server, to see its session end.

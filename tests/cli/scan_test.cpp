@@ -22,7 +22,7 @@ namespace {
 
 class ScanTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
     // Tables of this process only: the bench's databases are shared.
     const std::string prefix = "scan" + std::to_string(getpid()) + "_";

@@ -11,7 +11,7 @@ namespace {
 
 TEST(OdbcTrace, ListsEveryCallAndNeverThePassword)
 {
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     TempFolder dir;
     const std::string secret = "Tr4ce{se;cret}";
     writeFile(dir.file("pw"), secret + "\n");

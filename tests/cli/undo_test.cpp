@@ -35,7 +35,7 @@ struct TableShape {
 
 class UndoTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
     const std::string prefix = "undo" + std::to_string(getpid()) + "_";
     std::vector<std::string> created;

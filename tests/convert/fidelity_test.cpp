@@ -10,7 +10,7 @@ namespace {
 using FidelityTest = EngineTest;
 
 // One column of every kind, in the drivers' own spellings.
-std::string fidelityColumns(const Bench& bench)
+std::string fidelityColumns(const TestBench& bench)
 {
     const std::string bin = bench.blobType();
     return "id int primary key, txt varchar(100), num numeric(38,10), big bigint, small smallint, "

@@ -54,7 +54,7 @@ struct DataSet {
 
 // One table per kind of value, each with converted text beside it, so that
 // one kind that fails the run hides no other.
-std::vector<DataSet> dataSets(const Bench& bench)
+std::vector<DataSet> dataSets(const TestBench& bench)
 {
     if (bench.pg())
         return {

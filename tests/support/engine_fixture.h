@@ -15,7 +15,7 @@ namespace cc::test {
 
 class EngineTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
     convert::Converter converter;
     RecordingObserver observer;

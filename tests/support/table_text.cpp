@@ -22,7 +22,7 @@ std::string shown(const Value& v) { return v ? "'" + *v + "'" : "NULL"; }
 
 } // namespace
 
-TableText readTableText(SqlSession& sql, const Bench& bench, const std::string& table, const std::string& orderBy)
+TableText readTableText(SqlSession& sql, const TestBench& bench, const std::string& table, const std::string& orderBy)
 {
     TableText out;
     const std::string names = bench.pg()

@@ -8,14 +8,14 @@
 namespace cc::test {
 
 namespace {
-Bench configured;
+TestBench configured;
 }
 
-void Bench::configure(const std::string& driver, const std::string& benchDir)
+void TestBench::configure(const std::string& driver, const std::string& benchDir)
 {
     if (driver != "pg" && driver != "sqlite")
         throw std::invalid_argument("unknown test driver: " + driver);
-    Bench b;
+    TestBench b;
     b.driver = driver;
     b.dsn = driver == "pg" ? "CodeconvertPg" : "CodeconvertSqlite";
     b.bufferedDsn = b.dsn + "Buffered";
@@ -35,9 +35,9 @@ void Bench::configure(const std::string& driver, const std::string& benchDir)
     configured = b;
 }
 
-bool Bench::configureFromArguments(int argc, char** argv, const std::string& builtBenchDir)
+bool TestBench::configureFromArguments(int argc, char** argv, const std::string& builtBenchDir)
 {
-    const char* override = std::getenv("CODECONVERT_BENCH_DIR");
+    const char* override = std::getenv("CODECONVERT_TESTBENCH_DIR");
     const std::string benchDir = override && *override ? override : builtBenchDir;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--driver=", 9) != 0)
@@ -52,7 +52,7 @@ bool Bench::configureFromArguments(int argc, char** argv, const std::string& bui
     return true;
 }
 
-const Bench& Bench::get()
+const TestBench& TestBench::get()
 {
     if (configured.driver.empty())
         throw std::runtime_error("test bench not configured: run the test with --driver=pg or --driver=sqlite "

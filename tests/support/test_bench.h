@@ -9,7 +9,7 @@
 
 namespace cc::test {
 
-struct Bench {
+struct TestBench {
     std::string driver;      // "pg" or "sqlite"
     std::string dsn;         // a data source that streams its rows
     std::string bufferedDsn; // one whose driver counts the rows itself
@@ -22,11 +22,11 @@ struct Bench {
     // Column types that differ between the drivers.
     std::string blobType() const { return pg() ? "bytea" : "blob"; }
 
-    // The bench of this test process; throws when none was configured.
-    static const Bench& get();
+    // The test bench of this process; throws when none was configured.
+    static const TestBench& get();
     static void configure(const std::string& driver, const std::string& benchDir);
     // Configures from a --driver=pg|sqlite argument, if there is one. The
-    // bench folder is CODECONVERT_BENCH_DIR from the environment when set
+    // test bench folder is CODECONVERT_TESTBENCH_DIR from the environment when set
     // (a second build testing against the same databases), else the
     // build's own. Returns false, having said why, for a bad driver.
     static bool configureFromArguments(int argc, char** argv, const std::string& builtBenchDir);

@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    if (!cc::test::Bench::configureFromArguments(argc, argv, CODECONVERT_BENCH_DIR))
+    if (!cc::test::TestBench::configureFromArguments(argc, argv, CODECONVERT_TESTBENCH_DIR))
         return 2;
     return RUN_ALL_TESTS();
 }

@@ -58,7 +58,7 @@ protected:
 // tables and reads back what a run wrote.
 class WindowDbTest : public WindowTest {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
 
     // A new table of (id, t) rows holding the texts.
