@@ -3,14 +3,14 @@
 # Windows (the MinGW cross build included).
 
 if(WIN32)
-  # The archive unpacks into one folder holding the program and its README:
-  # nothing to put on a path, no folder tree to look through.
+  # The archive unpacks into one folder holding the program, its README and
+  # the user guide: nothing to put on a path, no folder tree to look through.
   install(TARGETS codeconvert-cli RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES README.md docs/user-guide.md DESTINATION .)
 else()
   install(TARGETS codeconvert-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES docs/codeconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 # The window, its desktop entry and its icon: window/CMakeLists.txt.
 

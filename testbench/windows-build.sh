@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-compiles the engine, the undo journal and codeconvert-cli for 64-bit
 # Windows with MinGW-w64 against Windows' own ODBC (odbc32), warnings as
-# errors, packs the Windows archive (cpack: a .zip holding codeconvert-cli.exe
-# and the README) and checks its contents, then runs codeconvert-cli.exe under
+# errors, packs the Windows archive (cpack: a .zip holding codeconvert-cli.exe,
+# the README and the user guide) and checks its contents, then runs codeconvert-cli.exe under
 # Wine: --help, --version of the one from the archive, and a run against a
 # data source that does not exist, with a report whose file name is not ASCII
 # (the command line and the file name reach the program as UTF-8). The
@@ -49,7 +49,8 @@ if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (libstdc|libgcc|li
   fail "codeconvert-cli.exe needs the compiler's DLLs"
 fi
 
-# The archive: one folder with the program and the README, nothing else.
+# The archive: one folder with the program, the README and the user guide,
+# nothing else.
 rm -rf "$build"/codeconvert-*.zip "$build/unpacked"
 (cd "$build" && cpack -G ZIP) >"$build/cpack-zip.log" 2>&1 || { cat "$build/cpack-zip.log" >&2; fail "cpack -G ZIP failed"; }
 zips=("$build"/codeconvert-*-win64.zip)
@@ -57,11 +58,12 @@ zips=("$build"/codeconvert-*-win64.zip)
 zip=${zips[0]}
 top=$(basename "$zip" .zip)
 contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe")
+expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe" "$top/user-guide.md")
 [[ $contents == "$expected" ]] || fail "$(basename "$zip") holds"$'\n'"$contents"$'\n'"instead of"$'\n'"$expected"
 mkdir "$build/unpacked"
 (cd "$build/unpacked" && cmake -E tar xf "$zip")
 cmp -s "$build/unpacked/$top/README.md" README.md || fail "the archive's README.md is not the checkout's"
+cmp -s "$build/unpacked/$top/user-guide.md" docs/user-guide.md || fail "the archive's user-guide.md is not the checkout's"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ $top == codeconvert-$version-win64 ]] || fail "the archive is named $top, the project's version is $version"
 
@@ -100,4 +102,4 @@ grep -q '"result": "failed"' "$report" || fail "no report $report of the failed 
 code=0
 timeout 300 "$wine" "$build/journal-smoke.exe" </dev/null >smoke-journal.txt 2>&1 || code=$?
 ((code == 0)) || { cat smoke-journal.txt >&2; fail "journal-smoke.exe exited with $code under Wine"; }
-echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds codeconvert-cli.exe and the README"
+echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds codeconvert-cli.exe, the README and the user guide"

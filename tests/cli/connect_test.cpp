@@ -112,7 +112,7 @@ protected:
     }
 };
 
-// The README promises that a connection attempt gives up after 15 seconds.
+// The user guide promises that a connection attempt gives up after 15 seconds.
 // The run and the table listing each try once: they stop within one login
 // timeout, never two.
 TEST_F(CliConnect, AServerThatNeverAnswersCostsOneLoginTimeout)
