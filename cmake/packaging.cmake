@@ -4,11 +4,11 @@
 
 if(WIN32)
   # The archive unpacks into one folder holding the two programs, the README,
-  # the Windows notes and the runner's manual as plain text (groff on the
+  # the user guide, the Windows notes and the runner's manual as plain text (groff on the
   # building host; Windows has no man): nothing to put on a path, no folder
   # tree to look through.
   install(TARGETS codeconvert codeconvert-cli RUNTIME DESTINATION .)
-  install(FILES README.md docs/windows.md DESTINATION .)
+  install(FILES README.md docs/user-guide.md docs/windows.md DESTINATION .)
   find_program(GROFF groff)
   if(GROFF)
     set(manual_text ${CMAKE_BINARY_DIR}/codeconvert-cli.txt)
@@ -24,7 +24,7 @@ if(WIN32)
 else()
   install(TARGETS codeconvert-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES docs/codeconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 # The window on Linux, its desktop entry and its icon: window/qt/CMakeLists.txt.
 

@@ -2,8 +2,8 @@
 # Cross-compiles the engine, the undo journal, codeconvert-cli and the window
 # codeconvert for 64-bit Windows with MinGW-w64 against Windows' own ODBC
 # (odbc32) and the Win32 API, warnings as errors, packs the Windows archive
-# (cpack: a .zip holding both programs, the README, the Windows notes and
-# the runner's manual as text) and checks its contents, then runs
+# (cpack: a .zip holding both programs, the README, the user guide, the
+# Windows notes and the runner's manual as text) and checks its contents, then runs
 # codeconvert-cli.exe under Wine: --help, --version of the one from the
 # archive, and a run against a data source that does not exist, with a
 # report whose file name is not ASCII (the command line and the file name
@@ -37,7 +37,7 @@ if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+testbench/configure.sh "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build" -j2 --target codeconvert codeconvert-cli codeconvert-cli-manual journal-smoke
 exe=$build/codeconvert-cli.exe
@@ -63,13 +63,14 @@ zips=("$build"/codeconvert-*-win64.zip)
 zip=${zips[0]}
 top=$(basename "$zip" .zip)
 contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe" "$top/codeconvert-cli.txt" "$top/codeconvert.exe" "$top/windows.md" | sort)
+expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe" "$top/codeconvert-cli.txt" "$top/codeconvert.exe" "$top/user-guide.md" "$top/windows.md" | sort)
 [[ $contents == "$expected" ]] || fail "$(basename "$zip") holds"$'\n'"$contents"$'\n'"instead of"$'\n'"$expected"
 mkdir "$build/unpacked"
 (cd "$build/unpacked" && cmake -E tar xf "$zip")
 cmp -s "$build/unpacked/$top/README.md" README.md || fail "the archive's README.md is not the checkout's"
 cmp -s "$build/unpacked/$top/windows.md" docs/windows.md || fail "the archive's windows.md is not the checkout's"
 grep -q -- '--dry-run' "$build/unpacked/$top/codeconvert-cli.txt" || fail "the archive's manual holds no --dry-run"
+cmp -s "$build/unpacked/$top/user-guide.md" docs/user-guide.md || fail "the archive's user-guide.md is not the checkout's"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ $top == codeconvert-$version-win64 ]] || fail "the archive is named $top, the project's version is $version"
 
@@ -108,4 +109,4 @@ grep -q '"result": "failed"' "$report" || fail "no report $report of the failed 
 code=0
 timeout 300 "$wine" "$build/journal-smoke.exe" </dev/null >smoke-journal.txt 2>&1 || code=$?
 ((code == 0)) || { cat smoke-journal.txt >&2; fail "journal-smoke.exe exited with $code under Wine"; }
-echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds both programs, the README, the Windows notes and the manual"
+echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds both programs, the README, the user guide, the Windows notes and the manual"

@@ -5,6 +5,7 @@
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
 #include "journal/writer.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
 
 TEST(CliCommand, ATablesFileLineThatIsNotWindows1250IsRefusedBeforeConnecting)
 {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir.file("tables.txt"), "partners\n\xE4\xB8\xAD\n");
     const auto r = runCli({"--dsn", "x", "--tables-file", dir.file("tables.txt")});
     EXPECT_EQ(r.exitCode, 2);
@@ -134,7 +135,7 @@ TEST(CliCommand, ATablesFileLineThatIsNotWindows1250IsRefusedBeforeConnecting)
 // file option refuses a folder.
 TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string secret = "geslo-123";
     writeFile(dir.file("password"), secret + "\n");
     writeFile(dir.file("tables.txt"), "partnerji\n");
@@ -205,7 +206,7 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
 
 TEST(CliCommand, APasswordWindows1250CannotHoldIsRefusedWithoutShowingAnyOfIt)
 {
-    TempDir dir;
+    TempFolder dir;
     // "geslo" with a Chinese character in it, then the same through the environment.
     const std::string password = "ges\xE4\xB8\xADlo";
     writeFile(dir.file("password"), password + "\n");
@@ -225,7 +226,7 @@ TEST(CliCommand, APasswordWindows1250CannotHoldIsRefusedWithoutShowingAnyOfIt)
 
 TEST(CliCommand, TheReportReplacesAnEarlierOneWholeAndOnlyItsOwnerCanReadIt)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("r.json");
     writeFile(path, "earlier report");
     chmod(path.c_str(), 0644);
@@ -244,7 +245,7 @@ TEST(CliCommand, TheReportReplacesAnEarlierOneWholeAndOnlyItsOwnerCanReadIt)
 
 TEST(CliCommand, ListSourcesOffersTheSqlServerDataSourcesSorted)
 {
-    TempDir dir;
+    TempFolder dir;
     // unixODBC: user data sources first, then system ones, each in file
     // order; the description is the data source's Driver= value.
     writeFile(dir.file("odbcinst.ini"), "[SQL Server]\nDriver=/nonexistent/driver.so\n");
@@ -269,7 +270,7 @@ TEST(CliCommand, ListSourcesOffersTheSqlServerDataSourcesSorted)
                        "Native    SQL Server Native Client 11.0\n");
 
     // No data sources at all.
-    TempDir empty;
+    TempFolder empty;
     writeFile(empty.file("odbc.ini"), "");
     writeFile(empty.file("odbc-user.ini"), "");
     const auto none

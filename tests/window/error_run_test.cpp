@@ -5,7 +5,7 @@
 // before left as they were, and the next "Obdelaj" starting again.
 
 #include "errors/errors.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/connection_spy.h"
 #include "tests/support/sql_session.h"
 #include "tests/window/window_fixture.h"
