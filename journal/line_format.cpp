@@ -68,6 +68,8 @@ Header headerFrom(const Json& j)
     Header h;
     h.program = windows1250Member(j, "program");
     h.dataSource = windows1250Member(j, "dataSource");
+    if (j.contains("database"))
+        h.database = windows1250Member(j, "database");
     h.userName = windows1250Member(j, "user");
     const Json& map = member(j, "map", Json::value_t::object);
     h.from = windows1250Member(map, "from");
@@ -112,6 +114,8 @@ std::string headerLine(const Header& h)
     j["version"] = kFormatVersion;
     j["program"] = utf8(h.program);
     j["dataSource"] = utf8(h.dataSource);
+    if (!h.database.empty())
+        j["database"] = utf8(h.database);
     j["user"] = utf8(h.userName);
     j["map"] = Json{{"from", utf8(h.from)}, {"to", utf8(h.to)}};
     j["started"] = isoUtc(h.started);

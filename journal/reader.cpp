@@ -21,13 +21,38 @@ bool nextLine(std::istream& in, std::string& line, bool& complete)
     return true;
 }
 
-// The remaining lines, read only to be counted.
-std::size_t countRest(std::istream& in)
+// Where a second journal begins after a damaged line: a sound header, or a
+// sound row 1 (its header lost in the damaged line, as when a journal that
+// ends in a torn line is joined with another).
+bool startsAnotherJournal(const std::string& line)
+{
+    try {
+        const Record record = parseLine(line);
+        const auto* numbered = std::get_if<NumberedRow>(&record);
+        return !numbered || numbered->number == 1;
+    } catch (const BadRecord&) {
+        return false;
+    }
+}
+
+[[noreturn]] void refuseJoined(const std::string& name, std::size_t lineNumber)
+{
+    throw JournalError("the journal " + name + " holds a second journal from line " + std::to_string(lineNumber)
+                       + " on (two journals joined into one file): nothing is undone from it. Undo each run from "
+                         "its own journal");
+}
+
+// The lines after a damaged one, read only to be counted; a second journal
+// among them is refused all the same.
+std::size_t countRest(std::istream& in, const std::string& name, std::size_t lineNumber)
 {
     std::size_t count = 0;
     std::string line;
-    while (std::getline(in, line))
+    while (std::getline(in, line)) {
         ++count;
+        if (!in.eof() && startsAnotherJournal(line))
+            refuseJoined(name, lineNumber + count);
+    }
     return count;
 }
 
@@ -63,13 +88,13 @@ JournalContents readJournal(std::istream& in, const std::string& name)
             Record record = parseLine(line);
             auto* numbered = std::get_if<NumberedRow>(&record);
             if (!numbered)
-                throw BadRecord("a second header");
+                refuseJoined(name, lineNumber);
             if (numbered->number != contents.rows.size() + 1)
                 throw BadRecord("row " + std::to_string(numbered->number) + " where row "
                                 + std::to_string(contents.rows.size() + 1) + " belongs");
             contents.rows.push_back(std::move(numbered->row));
         } catch (const BadRecord& e) {
-            contents.damage = Damage{lineNumber, e.what(), !complete, countRest(in)};
+            contents.damage = Damage{lineNumber, e.what(), !complete, countRest(in, name, lineNumber)};
             break;
         }
     }
@@ -78,8 +103,32 @@ JournalContents readJournal(std::istream& in, const std::string& name)
     return contents;
 }
 
+namespace {
+
+// What a path that is no regular file names, for the refusal.
+const char* notRegular(std::filesystem::file_type type)
+{
+    switch (type) {
+    case std::filesystem::file_type::directory: return "a folder";
+    case std::filesystem::file_type::fifo: return "a pipe";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return "a device";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+
+} // namespace
+
 JournalContents readJournal(const std::filesystem::path& path)
 {
+    // A pipe would hold the undo until its writer ends, a device such as
+    // /dev/zero would be read without end: only a regular file is a journal.
+    std::error_code statusError;
+    const auto status = std::filesystem::status(path, statusError); // through links
+    if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw JournalError("the journal " + displayName(path) + " is " + notRegular(status.type())
+                           + ", not a regular file: nothing was read from it");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::error_code error;

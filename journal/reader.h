@@ -34,8 +34,12 @@ struct JournalContents {
     std::optional<Damage> damage;
 };
 
-// Raises JournalError when the file cannot be read or its first line is not
-// a complete, sound header.
+// Raises JournalError when the file cannot be read, is no regular file (a
+// pipe, a device, a folder, also through a link), its first line is not a
+// complete, sound header, or it holds a second journal (two journals joined
+// with cat: a second sound header, or a sound row 1 again): such a file is
+// refused whole, since its parts may belong to different runs and data
+// sources, in either order.
 JournalContents readJournal(const std::filesystem::path& path);
 // The same from a stream; name is the file's name for messages.
 JournalContents readJournal(std::istream& in, const std::string& name);

@@ -112,6 +112,27 @@ TEST(JournalRoundTrip, HeaderComesBackExactly)
     EXPECT_FALSE(read.damage.has_value());
 }
 
+// The database the driver reported is kept when there is one; a journal
+// written before it was kept (no such member) reads with none.
+TEST(JournalRoundTrip, TheDatabaseNameIsKeptWhenKnown)
+{
+    TempFolder folder;
+    for (const std::string database : {"w1250", ""}) {
+        SCOPED_TRACE(database);
+        const auto path = folder.path() / ("db" + database + ".journal.jsonl");
+        Header header = cc::test::sampleHeader();
+        header.database = database;
+        cc::test::writeJournal(path, header, {});
+        EXPECT_TRUE(readJournal(path).header == header);
+        const std::string file = cc::test::fileBytes(path);
+        if (database.empty())
+            EXPECT_EQ(file.find(R"("database")"), std::string::npos) << file;
+        else
+            EXPECT_NE(file.find(R"("dataSource":"Trelun Demo č","database":"w1250","user")"), std::string::npos)
+                << file;
+    }
+}
+
 TEST(JournalRoundTrip, RowsComeBackInTheOrderWritten)
 {
     TempFolder folder;
@@ -161,6 +182,7 @@ TEST(JournalLayout, HeaderAsDocumented)
         R"("dataSource":"Trelun Demo č","user":"Žiga","map":{"from":"^@[]\\~`{}|","to":"ČŽŠĆĐčžšćđ"},)"
         R"("started":"2026-12-14T10:23:07Z","crc32":")"))
         << file;
+    EXPECT_EQ(file.find(R"("database")"), std::string::npos) << "written when the driver reported none";
     EXPECT_EQ(file.find('\n'), file.size() - 1);
 }
 
