@@ -29,7 +29,7 @@ constexpr const char* kValueOptions[]
        "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
 constexpr const char* kFlags[]
-    = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal"};
+    = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal", "--undo-on-other-source"};
 
 int lockTimeout(const std::string& text)
 {
@@ -64,6 +64,7 @@ const char* usageText()
            "                  [--journal FILE | --no-journal]\n"
            "  codeconvert-cli --undo JOURNAL [--dsn NAME] [--user NAME] [--password-file FILE]\n"
            "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
+           "                  [--undo-on-other-source]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
            "  codeconvert-cli --help | --version\n"
@@ -146,6 +147,9 @@ const char* usageText()
            "                          since, or a row gone, is a conflict: listed and kept.\n"
            "                          The data source is the journal's unless --dsn names\n"
            "                          one; --dry-run shows what would be reverted\n"
+           "  --undo-on-other-source  with --undo: revert also when the connection's data\n"
+           "                          source or database is not the journal's run's (the\n"
+           "                          undo refuses that otherwise, before any write)\n"
            "\n"
            "Information:\n"
            "  --list-sources          the data sources of the \"SQL Server\" driver, sorted\n"
@@ -253,6 +257,7 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError("--journal needs a file name");
     }
     o.noJournal = given("--no-journal");
+    o.undoOnOtherSource = given("--undo-on-other-source");
     if (given("--undo")) {
         o.undoJournal = values("--undo").front();
         if (o.undoJournal->empty())
@@ -304,11 +309,14 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError("--list-tables needs --dsn");
         return o;
     case Command::Undo:
-        onlyThese("--undo", {"--dsn", "--user", "--password-file", "--lock-timeout", "--dry-run", "--report"});
+        onlyThese("--undo", {"--dsn", "--user", "--password-file", "--lock-timeout", "--dry-run", "--report",
+                             "--undo-on-other-source"});
         return o;
     default: break;
     }
 
+    if (o.undoOnOtherSource)
+        throw UsageError("--undo-on-other-source goes only with --undo");
     if (o.journalFile && o.noJournal)
         throw UsageError("--journal and --no-journal do not go together");
     if (o.dryRun && (o.journalFile || o.noJournal))

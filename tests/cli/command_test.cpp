@@ -107,6 +107,8 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--undo", ""}, "--undo needs a journal file"},
         {{"--undo", "j", "--table", "t"}, "--table does not go with --undo"},
         {{"--undo", "j", "--list-tables"}, "--undo goes alone"},
+        {{"--dsn", "x", "--undo-on-other-source"}, "--undo-on-other-source goes only with --undo"},
+        {{"--undo", "j", "--undo-on-other-source=yes"}, "--undo-on-other-source"},
         {{"--undo", "/nonexistent/run.journal.jsonl"}, "/nonexistent/run.journal.jsonl"},
     };
     for (const auto& c : cases) {
