@@ -168,11 +168,14 @@ const char* usageText()
            "  0  done\n"
            "  1  the run failed or was interrupted, or the dry run found a table that would\n"
            "     fail; the message is on standard error. Rows written before stay written;\n"
-           "     the same command run again converts what is left. With --undo: conflicts\n"
-           "     or failures; the reverted values stay reverted.\n"
+           "     the same command run again converts what is left. With --undo: conflicts,\n"
+           "     a partial undo of a damaged journal, or a failure; the reverted values\n"
+           "     stay reverted.\n"
            "  2  usage error, unreadable input file (or a folder), a report that would\n"
            "     overwrite an input, unknown exclusion or inclusion, or rejected\n"
-           "     character map; nothing was written.\n";
+           "     character map; with --undo also a journal that is no regular file or\n"
+           "     holds two journals joined, or another data source than the run's;\n"
+           "     nothing was written.\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
