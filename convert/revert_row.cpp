@@ -61,8 +61,8 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
     return true;
 }
 
-std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
-                                              const std::vector<RevertColumn>& columns, bool dryRun)
+std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns,
+                                              bool dryRun)
 {
     std::vector<ColumnResult> results(columns.size());
     for (std::size_t n = 0; n < columns.size(); ++n)
@@ -80,7 +80,7 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
 
     std::vector<std::size_t> toRevert; // indexes into columns
     for (std::size_t n = 0; n < columns.size(); ++n) {
-        const auto& [isNull, value] = now[n];
+        auto& [isNull, value] = now[n];
         if (!isNull && value == columns[n].before) {
             results[n].outcome = RevertOutcome::AlreadyReverted;
         } else if (foundAsWritten && !isNull && value == columns[n].after) {
@@ -88,9 +88,11 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
         } else {
             results[n].outcome = RevertOutcome::Changed;
             results[n].nowNull = isNull;
-            results[n].now = value;
+            results[n].now = std::move(value);
         }
     }
+    now.clear(); // what is still needed is in columns and results
+    now.shrink_to_fit();
     if (toRevert.empty() || dryRun)
         return results;
 
@@ -110,8 +112,8 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     for (std::size_t n : toRevert) {
         Field& f = fields_[columns[n].field];
         f.isNull = false;
-        f.value = columns[n].after;
-        f.newValue = columns[n].before;
+        f.value = std::move(columns[n].after);
+        f.newValue = std::move(columns[n].before);
         f.changed = true;
         setColumns.push_back(columns[n].field);
     }
@@ -122,6 +124,11 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
         update = std::make_unique<UpdateStatement>(connection_, table_, fields_, setColumns, keys, dbmsName_,
                                                    lockTimeoutSeconds_);
     const SQLLEN rows = update->execute(fields_, longDataAtExecution_);
+    for (std::size_t n : toRevert) { // long values are not kept until the next row
+        Field& f = fields_[columns[n].field];
+        std::string().swap(f.value);
+        std::string().swap(f.newValue);
+    }
     if (rows > 1)
         throw EODBCExpress("Table \"" + table_ + "\": putting a row back changed " + std::to_string(rows)
                            + " rows: the key does not identify one row; check those rows.");

@@ -59,7 +59,9 @@ public:
 
     // One row; with dryRun nothing is written. Raises on a driver's failure
     // and when the key does not identify one row.
-    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, const std::vector<RevertColumn>& columns,
+    // The columns' values are moved into the UPDATE, never copied: a long
+    // value is held once.
+    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns,
                                      bool dryRun);
 
 private:

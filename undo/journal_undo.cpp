@@ -27,6 +27,20 @@ std::string shown(const journal::Value& value)
     return "0x" + journal::toHex(value.bytes);
 }
 
+// The same for a value that may be long: its first characters (or bytes),
+// and how long it is, never a copy of the whole.
+std::string shownShort(const journal::Value& value)
+{
+    constexpr std::size_t kShown = 200;
+    const std::size_t size = value.bytes.size() + value.units.size() * 2;
+    if (value.isNull || size <= kShown)
+        return shown(value);
+    journal::Value start = value.kind == journal::Kind::Wide
+                               ? journal::wideValue(value.units.substr(0, kShown / 2))
+                               : journal::Value{value.kind, false, value.bytes.substr(0, kShown), {}, 0};
+    return shown(start) + "... (" + std::to_string(size) + " bytes in all)";
+}
+
 std::string keyText(const journal::RowRecord& row)
 {
     std::string out;
@@ -47,9 +61,11 @@ std::size_t fieldIndex(const std::vector<convert::Field>& fields, const std::str
     return static_cast<std::size_t>(it - fields.begin());
 }
 
-std::string bytesOf(const convert::Field& field, const journal::Value& value)
+// The value's bytes, moved out of it where the kinds allow: a long value
+// is never copied.
+std::string bytesOf(const convert::Field& field, journal::Value& value)
 {
-    auto bytes = convert::fieldBytes(field, value);
+    auto bytes = convert::takeFieldBytes(field, value);
     if (!bytes)
         throw EODBCExpress("the type of the column \"" + field.name + "\" is not the one the run read (the journal holds a "
                            + journal::kindName(value.kind) + " value)");
@@ -92,16 +108,16 @@ OtherSource::OtherSource(Source journalSource, Source connectionSource)
 {
 }
 
-JournalUndo::JournalUndo(const std::filesystem::path& journal) : journal_(journal::readJournal(journal)) {}
+JournalUndo::JournalUndo(const std::filesystem::path& journal) : journal_(journal) {}
 
 JournalUndo::~JournalUndo() = default;
 
-bool JournalUndo::partial() const noexcept { return journal_.damage && !journal_.damage->incomplete; }
+bool JournalUndo::partial() const noexcept { return damage() && !damage()->incomplete; }
 
 void JournalUndo::connect(const Settings& settings)
 {
     settings_ = settings;
-    const journal::Header& h = journal_.header;
+    const journal::Header& h = journal_.header();
     connection_.disconnect();
     connection_.Attributes.clear();
     connection_.DataSource = settings.dataSource.empty() ? h.dataSource : settings.dataSource;
@@ -131,9 +147,9 @@ convert::RowReverter& JournalUndo::reverterOf(const std::string& table)
 
 Result JournalUndo::run(UndoObserver& observer)
 {
-    const auto& rows = journal_.rows;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        revertRow(*row, observer);
+    for (std::size_t n = journal_.rows(); n-- > 0;) {
+        journal::RowRecord row = journal_.row(n);
+        revertRow(row, observer);
         ++totals_.rows;
         observer.rowDone(totals_);
     }
@@ -148,7 +164,7 @@ void JournalUndo::tell(UndoObserver& observer, Conflict conflict)
     observer.conflict(conflict);
 }
 
-void JournalUndo::revertRow(const journal::RowRecord& row, UndoObserver& observer)
+void JournalUndo::revertRow(journal::RowRecord& row, UndoObserver& observer)
 {
     // A run writes a row once; an older record of a row met already is an
     // attempt that was never written (the row had changed; the run read it
@@ -191,7 +207,7 @@ void JournalUndo::revertRow(const journal::RowRecord& row, UndoObserver& observe
     }
 }
 
-void JournalUndo::revertLocated(const journal::RowRecord& row, UndoObserver& observer)
+void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
 {
     convert::RowReverter& reverter = reverterOf(row.table);
     const auto& fields = reverter.fields();
@@ -201,13 +217,14 @@ void JournalUndo::revertLocated(const journal::RowRecord& row, UndoObserver& obs
         convert::RevertKey rk;
         rk.field = fieldIndex(fields, k.column);
         rk.isNull = k.value.isNull;
-        rk.asRead = bytesOf(fields[rk.field], k.value);
+        journal::Value value = k.value; // kept whole for messages: a key is short
+        rk.asRead = bytesOf(fields[rk.field], value);
         rk.asWritten = rk.asRead;
         approximateKey = approximateKey || fields[rk.field].cType == SQL_C_DOUBLE;
         key.push_back(std::move(rk));
     }
     std::vector<convert::RevertColumn> columns;
-    for (const auto& c : row.changes) {
+    for (auto& c : row.changes) {
         convert::RevertColumn rc;
         rc.field = fieldIndex(fields, c.column);
         rc.before = bytesOf(fields[rc.field], c.before);
@@ -218,7 +235,7 @@ void JournalUndo::revertLocated(const journal::RowRecord& row, UndoObserver& obs
                 k.asWritten = rc.after;
         columns.push_back(std::move(rc));
     }
-    const auto results = reverter.revert(key, columns, settings_.dryRun);
+    const auto results = reverter.revert(key, std::move(columns), settings_.dryRun);
     for (std::size_t n = 0; n < results.size(); ++n) {
         const auto& r = results[n];
         Conflict c;
@@ -227,7 +244,7 @@ void JournalUndo::revertLocated(const journal::RowRecord& row, UndoObserver& obs
         case convert::RevertOutcome::AlreadyReverted: ++totals_.alreadyReverted; continue;
         case convert::RevertOutcome::Changed:
             c.kind = Conflict::Kind::Changed;
-            c.now = r.nowKnown ? shown(convert::journalValue(fields[r.field], r.now, r.nowNull))
+            c.now = r.nowKnown ? shownShort(convert::journalValue(fields[r.field], r.now, r.nowNull))
                                : "(changed during the undo)";
             break;
         case convert::RevertOutcome::RowGone:

@@ -46,15 +46,15 @@ public:
 
 class JournalUndo {
 public:
-    // Reads the journal whole before anything else: raises JournalError for
+    // Reads the journal through before anything else: raises JournalError for
     // one that cannot be undone (no regular file, no sound header, two
     // journals joined). Damage further on is kept (see damage()).
     explicit JournalUndo(const std::filesystem::path& journal);
     ~JournalUndo();
 
-    const journal::Header& header() const noexcept { return journal_.header; }
-    std::size_t rowsRecorded() const noexcept { return journal_.rows.size(); }
-    const std::optional<journal::Damage>& damage() const noexcept { return journal_.damage; }
+    const journal::Header& header() const noexcept { return journal_.header(); }
+    std::size_t rowsRecorded() const noexcept { return journal_.rows(); }
+    const std::optional<journal::Damage>& damage() const noexcept { return journal_.damage(); }
     // Whether the damage hides records that may have been written: a line
     // damaged in the middle. A torn last line is none: its row was never
     // written (its record was not complete, so its UPDATE was never sent).
@@ -77,12 +77,13 @@ public:
     const Totals& totals() const noexcept { return totals_; }
 
 private:
-    void revertRow(const journal::RowRecord& row, UndoObserver& observer);
-    void revertLocated(const journal::RowRecord& row, UndoObserver& observer);
+    void revertRow(journal::RowRecord& row, UndoObserver& observer);
+    void revertLocated(journal::RowRecord& row, UndoObserver& observer);
     convert::RowReverter& reverterOf(const std::string& table);
     void tell(UndoObserver& observer, Conflict conflict);
 
-    journal::JournalContents journal_;
+    // Read again row by row: one row's values are held at a time.
+    journal::JournalIndex journal_;
     Settings settings_;
     datasource::Connection connection_;
     Source connected_;

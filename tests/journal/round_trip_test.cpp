@@ -1,6 +1,7 @@
 // Every kind of value, and the header, written by the writer and read back
 // by the reader exactly; and the file's layout of a value as the README
 // documents it for people and tools.
+#include "journal/error.h"
 #include "journal/reader.h"
 #include "journal/value_json.h"
 #include "journal/writer.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -88,6 +90,37 @@ TEST(JournalRoundTrip, EveryValueKindComesBackExactly)
         SCOPED_TRACE(cases[i].name);
         EXPECT_TRUE(read.rows[i] == rows[i]);
     }
+}
+
+// The undo's reading: the journal read through once keeping no values,
+// then each row read again from where its line begins, newest first.
+TEST(JournalRoundTrip, EveryRowReadAgainByTheIndexIsTheRowWritten)
+{
+    const auto cases = valueCases();
+    std::vector<RowRecord> rows;
+    for (const auto& c : cases)
+        rows.push_back({"t", {{"k", c.value}}, {{"c", c.value, textValue("x")}, {"d", textValue("y"), c.value}}});
+    TempFolder folder;
+    const auto path = folder.path() / "index.journal.jsonl";
+    cc::test::writeJournal(path, cc::test::sampleHeader(), rows);
+
+    JournalIndex index(path);
+    EXPECT_TRUE(index.header() == cc::test::sampleHeader());
+    EXPECT_FALSE(index.damage().has_value());
+    ASSERT_EQ(index.rows(), rows.size());
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(index.row(i) == rows[i]);
+    }
+
+    // A file changed after it was read through is not trusted.
+    std::string bytes = cc::test::fileBytes(path);
+    bytes[bytes.size() - 30] ^= 0x01;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    EXPECT_THROW(index.row(rows.size() - 1), JournalError);
 }
 
 TEST(JournalRoundTrip, NullAndEmptyStayApart)
