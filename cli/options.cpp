@@ -28,8 +28,8 @@ constexpr const char* kValueOptions[]
     = {"--dsn", "--user",   "--password-file", "--table",   "--tables-file", "--exclude", "--include", "--from",
        "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
-constexpr const char* kFlags[]
-    = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal", "--undo-on-other-source"};
+constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",        "--all-drivers",
+                                  "--list-tables", "--no-journal", "--undo-on-other-source"};
 
 int lockTimeout(const std::string& text)
 {

@@ -75,8 +75,8 @@ std::optional<int> Undo::connect()
     std::cout << (options_.dryRun ? "Undo (dry run) of " : "Undo of ") << stats_.journal << ": the run on "
               << text::toUtf8(header.dataSource)
               << (header.database.empty() ? "" : " (database " + text::toUtf8(header.database) + ")") << " started "
-              << stats_.runStarted << ", " << undo_->rowsRecorded()
-              << (undo_->rowsRecorded() == 1 ? " row" : " rows") << " recorded." << std::endl;
+              << stats_.runStarted << ", " << undo_->rowsRecorded() << (undo_->rowsRecorded() == 1 ? " row" : " rows")
+              << " recorded." << std::endl;
     if (!stats_.damage.empty()) {
         // In the output and the report, not only beside the errors: an undo
         // that misses records must not pass for a whole one.
@@ -101,8 +101,9 @@ std::optional<int> Undo::connect()
         stats_.dataSource = text::toUtf8(e.connection.dataSource);
         stats_.database = text::toUtf8(e.connection.database);
         stats_.refused = true;
-        stats_.failure = text::toUtf8(e.what()) + ": nothing was written. To undo the run there all the same, "
-                                                  "add --undo-on-other-source";
+        stats_.failure = text::toUtf8(e.what())
+                         + ": nothing was written. To undo the run there all the same, "
+                           "add --undo-on-other-source";
         std::cerr << "codeconvert-cli: " << stats_.failure << "." << std::endl;
         return finish(kUsage);
     } catch (const std::exception& e) {
@@ -116,7 +117,8 @@ std::optional<int> Undo::connect()
                      "name is compared."
                   << std::endl;
     else if (options_.undoOnOtherSource
-             && (stats_.dataSource != text::toUtf8(header.dataSource) || stats_.database != text::toUtf8(header.database)))
+             && (stats_.dataSource != text::toUtf8(header.dataSource)
+                 || stats_.database != text::toUtf8(header.database)))
         std::cout << "Reverting on " << stats_.dataSource << " (database " << stats_.database
                   << "), not the run's data source, as --undo-on-other-source asks." << std::endl;
     return std::nullopt;
@@ -158,8 +160,8 @@ int Undo::finish(int code)
     const std::string would = options_.dryRun ? " would be reverted" : " reverted";
     const auto& t = stats_.totals;
     if (!stats_.refused) {
-        std::cout << "Total: " << t.rows << (t.rows == 1 ? " row" : " rows") << ", " << t.reverted << " values"
-                  << would << ", " << t.alreadyReverted << " already reverted, " << stats_.conflicts.size()
+        std::cout << "Total: " << t.rows << (t.rows == 1 ? " row" : " rows") << ", " << t.reverted << " values" << would
+                  << ", " << t.alreadyReverted << " already reverted, " << stats_.conflicts.size()
                   << " conflicts (kept)." << std::endl;
         if (stats_.partialAtLine && stats_.failure.empty())
             std::cout << "Partial: the journal could be read only up to line " << *stats_.partialAtLine

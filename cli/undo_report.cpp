@@ -50,13 +50,14 @@ std::string undoReportJson(const UndoStats& s)
                    {"conflicts", s.conflicts.size()}};
     j["conflicts"] = ordered_json::array();
     for (const auto& c : s.conflicts)
-        j["conflicts"].push_back({{"table", c.table},
-                                  {"key", c.key},
-                                  {"column", c.column},
-                                  {"reason", reasonOf(c.kind)},
-                                  {"rowGone", c.kind == undo::Conflict::Kind::RowGone},
-                                  {"now", c.kind == undo::Conflict::Kind::Changed ? ordered_json(c.now) : ordered_json()},
-                                  {"text", undo::conflictText(c)}});
+        j["conflicts"].push_back(
+            {{"table", c.table},
+             {"key", c.key},
+             {"column", c.column},
+             {"reason", reasonOf(c.kind)},
+             {"rowGone", c.kind == undo::Conflict::Kind::RowGone},
+             {"now", c.kind == undo::Conflict::Kind::Changed ? ordered_json(c.now) : ordered_json()},
+             {"text", undo::conflictText(c)}});
     j["journalDamage"] = orNull(s.damage);
     j["failure"] = orNull(s.failure);
     return j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";

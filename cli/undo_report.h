@@ -17,9 +17,9 @@ struct UndoStats {
     std::string runStarted; // the run's start, from the journal
     undo::Totals totals;
     std::vector<undo::Conflict> conflicts;
-    std::string failure; // what stopped the undo, UTF-8; empty when nothing did
+    std::string failure;  // what stopped the undo, UTF-8; empty when nothing did
     bool refused = false; // stopped before any write (another data source)
-    std::string damage;  // the journal's damage warning, when it has one
+    std::string damage;   // the journal's damage warning, when it has one
     // The line where reading the journal stopped, when records after it
     // may have been written and so were not reverted: the undo is partial.
     std::optional<std::size_t> partialAtLine;

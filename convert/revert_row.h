@@ -61,8 +61,7 @@ public:
     // and when the key does not identify one row.
     // The columns' values are moved into the UPDATE, never copied: a long
     // value is held once.
-    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns,
-                                     bool dryRun);
+    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns, bool dryRun);
 
 private:
     bool readRow(const std::vector<RevertKey>& key, bool asWritten, const std::vector<RevertColumn>& columns,

@@ -92,7 +92,8 @@ NumberedRow rowFrom(const Json& j, std::vector<std::string>* taken)
     for (const auto& k : member(j, "key", Json::value_t::array)) {
         if (!k.is_object())
             throw BadRecord("a key column is not an object");
-        r.row.key.push_back({windows1250Member(k, "column"), valueFromJson(member(k, "value", Json::value_t::object), taken)});
+        r.row.key.push_back(
+            {windows1250Member(k, "column"), valueFromJson(member(k, "value", Json::value_t::object), taken)});
     }
     for (const auto& c : member(j, "changes", Json::value_t::array)) {
         if (!c.is_object())

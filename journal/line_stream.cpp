@@ -32,7 +32,10 @@ int hexDigit(char c)
 class LineFilter : public std::streambuf {
 public:
     LineFilter(std::streambuf& raw, LineRead& read, bool keep, const std::vector<std::size_t>* sizes)
-        : raw_(raw), read_(read), keep_(keep), sizes_(sizes)
+        : raw_(raw),
+          read_(read),
+          keep_(keep),
+          sizes_(sizes)
     {
     }
 

@@ -87,8 +87,8 @@ JournalContents walk(std::istream& in, const std::string& name, bool keepValues,
             if (!numbered)
                 refuseJoined(name, lineNumber);
             if (numbered->number != rows + 1)
-                throw BadRecord("row " + std::to_string(numbered->number) + " where row "
-                                + std::to_string(rows + 1) + " belongs");
+                throw BadRecord("row " + std::to_string(numbered->number) + " where row " + std::to_string(rows + 1)
+                                + " belongs");
             ++rows;
             sink(std::move(*numbered), offset, std::move(line.valueSizes));
         } catch (const BadRecord& e) {
@@ -140,9 +140,10 @@ std::ifstream openJournal(const std::filesystem::path& path)
 JournalContents readJournal(std::istream& in, const std::string& name)
 {
     std::vector<RowRecord> rows;
-    JournalContents contents = walk(in, name, true, [&rows](NumberedRow&& row, std::uint64_t, std::vector<std::size_t>&&) {
-        rows.push_back(std::move(row.row));
-    });
+    JournalContents contents
+        = walk(in, name, true, [&rows](NumberedRow&& row, std::uint64_t, std::vector<std::size_t>&&) {
+              rows.push_back(std::move(row.row));
+          });
     contents.rows = std::move(rows);
     return contents;
 }

@@ -67,8 +67,9 @@ std::string bytesOf(const convert::Field& field, journal::Value& value)
 {
     auto bytes = convert::takeFieldBytes(field, value);
     if (!bytes)
-        throw EODBCExpress("the type of the column \"" + field.name + "\" is not the one the run read (the journal holds a "
-                           + journal::kindName(value.kind) + " value)");
+        throw EODBCExpress("the type of the column \"" + field.name
+                           + "\" is not the one the run read (the journal holds a " + journal::kindName(value.kind)
+                           + " value)");
     return *bytes;
 }
 
@@ -138,9 +139,10 @@ convert::RowReverter& JournalUndo::reverterOf(const std::string& table)
     auto& reverter = reverters_[table];
     if (!reverter) {
         auto fields = convert::describeColumns(connection_, table);
-        reverter = std::make_unique<convert::RowReverter>(
-            connection_, table, std::move(fields), connection_.infoText(SQL_DBMS_NAME).value_or(std::string()),
-            connection_.needLongDataLength(), settings_.lockTimeoutSeconds);
+        reverter
+            = std::make_unique<convert::RowReverter>(connection_, table, std::move(fields),
+                                                     connection_.infoText(SQL_DBMS_NAME).value_or(std::string()),
+                                                     connection_.needLongDataLength(), settings_.lockTimeoutSeconds);
     }
     return *reverter;
 }

@@ -88,8 +88,8 @@ void throwLockWait(const std::exception& error, const std::string& table, const 
     std::vector<TErrorRec> records{{"", 0,
                                     "Table \"" + table + "\", row " + (key ? key.bytes : keyUtf8)
                                         + ": another session holds the row locked; gave up after "
-                                        + std::to_string(seconds) + " s, nothing was written to it. The driver said: "
-                                        + e.message()}};
+                                        + std::to_string(seconds)
+                                        + " s, nothing was written to it. The driver said: " + e.message()}};
     records.insert(records.end(), e.records().begin(), e.records().end());
     odbc::Connection* connection = e.connection();
     throw EODBC(e.kind(), connection ? connection->ref() : odbc::ConnectionRef(), e.returnCode(), std::move(records));

@@ -408,8 +408,7 @@ TEST_F(UndoTest, AnUndoOnAnotherDataSourceIsRefusedUnlessAskedFor)
 
     const auto other = undo(done.journal, {"--dsn", bench.bufferedDsn, "--report", dir.file("other.json")});
     EXPECT_EQ(other.exitCode, 2) << other.out << other.err;
-    EXPECT_NE(other.err.find("the journal's run was on data source \"" + bench.dsn + "\" (database"),
-              std::string::npos)
+    EXPECT_NE(other.err.find("the journal's run was on data source \"" + bench.dsn + "\" (database"), std::string::npos)
         << other.err;
     EXPECT_NE(other.err.find("this connection is to data source \"" + bench.bufferedDsn + "\""), std::string::npos)
         << other.err;
@@ -455,10 +454,10 @@ TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
 {
     const struct {
         const char* what;
-        const char* table;     // whose rows are conflicts; the other table is reverted whole
-        std::string afterRun;  // the application's change after the run
-        const char* column;    // a column of a conflict
-        const char* reason;    // in its text
+        const char* table;    // whose rows are conflicts; the other table is reverted whole
+        std::string afterRun; // the application's change after the run
+        const char* column;   // a column of a conflict
+        const char* reason;   // in its text
     } cases[] = {
         {"table dropped", "partners", "DROP TABLE " + quoted(name("partners")), "name",
          "the table is not there any more (dropped or renamed since the run)"},
@@ -469,9 +468,8 @@ TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
          "the column \"city\" is not there any more (dropped or renamed since the run)"},
         // The run changed the key A-[3 to A-Š3; the application then
         // inserted a new A-[3, which the revert would collide with.
-        {"old key taken again", "articles",
-         "INSERT INTO " + quoted(name("articles")) + " VALUES ('A-[3', 'Nov', 1)", "code",
-         "the database refused the value before: it breaks a constraint now"},
+        {"old key taken again", "articles", "INSERT INTO " + quoted(name("articles")) + " VALUES ('A-[3', 'Nov', 1)",
+         "code", "the database refused the value before: it breaks a constraint now"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
