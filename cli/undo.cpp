@@ -149,9 +149,14 @@ int Undo::fail(const std::exception& error)
     // True of every cause that stops it: the undo only sets back values
     // that still hold what the run wrote, and counts those set back before
     // as already reverted.
-    std::cerr << "codeconvert-cli: the undo stopped; values reverted before stay reverted. Once the cause is "
-                 "mended, the same undo run again reverts the rest."
-              << std::endl;
+    if (stats_.totals.reverted == 0)
+        std::cerr << "codeconvert-cli: the undo stopped before it reverted anything. Once the cause is mended, the "
+                     "same undo run again reverts the values."
+                  << std::endl;
+    else
+        std::cerr << "codeconvert-cli: the undo stopped; values reverted before stay reverted. Once the cause is "
+                     "mended, the same undo run again reverts the rest."
+                  << std::endl;
     return finish(kFailed);
 }
 

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include <unistd.h>
@@ -513,7 +514,40 @@ TEST_F(UndoTest, ALockWaitIsToldAsARunTellsIt)
     EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
     EXPECT_NE(u.err.find("Table \"" + text::toUtf8(name("articles")) + "\", row code="), std::string::npos) << u.err;
     EXPECT_NE(u.err.find("another session holds the row locked; gave up after 1 s"), std::string::npos) << u.err;
-    EXPECT_NE(u.err.find("the same undo run again reverts the rest"), std::string::npos) << u.err;
+    EXPECT_NE(u.err.find("Once the cause is mended, the same undo run again reverts"), std::string::npos) << u.err;
+    const auto again = undo(done.journal);
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(snapshot(done.shapes), done.before);
+}
+
+// The connection lost in the middle of an undo (its server session ended
+// while it waited for a row): it stops there and is no conflict; the values
+// reverted stay reverted, and the same undo run again reverts the rest.
+TEST_F(UndoTest, ALostConnectionStopsTheUndoAndTheSameUndoAgainRevertsTheRest)
+{
+    if (!bench.pg())
+        GTEST_SKIP() << "a server session to end: PostgreSQL";
+    const RunDone done = runShop();
+    SqlSession application(bench.dsn);
+    application.beginTransaction();
+    application.exec("UPDATE " + quoted(name("articles")) + " SET price = price + 1 WHERE price = 4590");
+    const std::string app = "codeconvert-undo-" + std::to_string(getpid());
+    StartedCli cli({"--undo", done.journal, "--lock-timeout", "60"}, {{"PGAPPNAME", app}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sql.scalar("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + app
+                      + "' AND wait_event_type = 'Lock'")
+           != "1") {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the undo never waited for the row";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sql.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + app + "'");
+    const CliResult u = cli.wait();
+    application.endTransaction(false);
+
+    EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+    EXPECT_EQ(u.out.find("Conflict"), std::string::npos) << u.out;
+    EXPECT_NE(u.err.find("the same undo run again reverts"), std::string::npos) << u.err;
+    EXPECT_NE(snapshot(done.shapes), done.before);
     const auto again = undo(done.journal);
     EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
     EXPECT_EQ(snapshot(done.shapes), done.before);
