@@ -127,9 +127,10 @@ void JournalUndo::connect(const Settings& settings)
     connection_.connect();
     connected_ = {connection_.DataSource, connection_.infoText(SQL_DATABASE_NAME).value_or(std::string())};
     // A data source's name is not told apart by letter case (as on Windows);
-    // nor is a database's (as on SQL Server).
+    // the database is the driver's own answer both times, so it must match
+    // exactly (SQLite's is the file's path).
     const bool sameSource = text::equalsIgnoringAsciiCase(connected_.dataSource, h.dataSource)
-                            && (h.database.empty() || text::equalsIgnoringAsciiCase(connected_.database, h.database));
+                            && (h.database.empty() || connected_.database == h.database);
     if (!sameSource && !settings.otherSource)
         throw OtherSource({h.dataSource, h.database}, connected_);
 }
