@@ -5,13 +5,15 @@
 
 namespace cc::convert {
 
-std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table)
+std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table,
+                                   int lockTimeoutSeconds)
 {
     // A dataset of its own: the columns come out exactly as a run's dataset
     // describes them (C types, read whole or bound).
     TableDataset dataset(connection);
     dataset.setSql("SELECT * FROM " + text::delimited(table) + " WHERE 1 = 0");
     dataset.TableLine = table;
+    dataset.LockTimeoutSeconds = lockTimeoutSeconds;
     dataset.open();
     std::vector<Field> columns = dataset.fields();
     dataset.close();

@@ -12,6 +12,8 @@ namespace cc::convert {
 
 // The columns of `table` (a table list's line) on an open connection, as
 // the run reads them; raises the driver's error when there is no such table.
-std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table);
+// The statement waits for another session's lock as a run's dataset does.
+std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table,
+                                   int lockTimeoutSeconds);
 
 } // namespace cc::convert

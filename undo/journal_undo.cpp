@@ -139,7 +139,7 @@ convert::RowReverter& JournalUndo::reverterOf(const std::string& table)
 {
     auto& reverter = reverters_[table];
     if (!reverter) {
-        auto fields = convert::describeColumns(connection_, table);
+        auto fields = convert::describeColumns(connection_, table, settings_.lockTimeoutSeconds);
         reverter
             = std::make_unique<convert::RowReverter>(connection_, table, std::move(fields),
                                                      connection_.infoText(SQL_DBMS_NAME).value_or(std::string()),
