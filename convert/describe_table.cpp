@@ -5,8 +5,7 @@
 
 namespace cc::convert {
 
-std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table,
-                                   int lockTimeoutSeconds)
+std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table, int lockTimeoutSeconds)
 {
     // A dataset of its own: the columns come out exactly as a run's dataset
     // describes them (C types, read whole or bound).
