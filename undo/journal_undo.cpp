@@ -27,20 +27,6 @@ std::string shown(const journal::Value& value)
     return "0x" + journal::toHex(value.bytes);
 }
 
-// The same for a value that may be long: its first characters (or bytes),
-// and how long it is, never a copy of the whole.
-std::string shownShort(const journal::Value& value)
-{
-    constexpr std::size_t kShown = 200;
-    const std::size_t size = value.bytes.size() + value.units.size() * 2;
-    if (value.isNull || size <= kShown)
-        return shown(value);
-    journal::Value start = value.kind == journal::Kind::Wide
-                               ? journal::wideValue(value.units.substr(0, kShown / 2))
-                               : journal::Value{value.kind, false, value.bytes.substr(0, kShown), {}, 0};
-    return shown(start) + "... (" + std::to_string(size) + " bytes in all)";
-}
-
 std::string keyText(const journal::RowRecord& row)
 {
     std::string out;
@@ -247,8 +233,12 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
         case convert::RevertOutcome::AlreadyReverted: ++totals_.alreadyReverted; continue;
         case convert::RevertOutcome::Changed:
             c.kind = Conflict::Kind::Changed;
-            c.now = r.nowKnown ? shownShort(convert::journalValue(fields[r.field], r.now, r.nowNull))
-                               : "(changed during the undo)";
+            // A long value by its first bytes and its length.
+            c.now = !r.nowKnown
+                        ? "(changed during the undo)"
+                        : shown(convert::journalValue(fields[r.field], r.now, r.nowNull))
+                              + (r.nowSize > r.now.size() ? "... (" + std::to_string(r.nowSize) + " bytes in all)"
+                                                          : std::string());
             break;
         case convert::RevertOutcome::RowGone:
             c.kind = approximateKey ? Conflict::Kind::NotLocated : Conflict::Kind::RowGone;
