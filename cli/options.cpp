@@ -31,13 +31,16 @@ constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
 constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",        "--all-drivers",
                                   "--list-tables", "--no-journal", "--undo-on-other-source"};
 
+// From 1 s to a day: 0 means "wait without end" to the drivers (a query
+// timeout of 0), and psqlODBC turns the seconds into milliseconds in an int,
+// so that 2147484 and more wrap round to a negative or a short timeout.
 int lockTimeout(const std::string& text)
 {
     int seconds = -1;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, seconds);
-    if (text.empty() || error != std::errc() || stop != end || seconds < 0 || text.front() == '+')
-        throw UsageError("--lock-timeout needs a whole number of seconds, 0 or more (not \"" + text + "\")");
+    if (text.empty() || error != std::errc() || stop != end || seconds < 1 || seconds > 86400 || text.front() == '+')
+        throw UsageError("--lock-timeout needs a whole number of seconds from 1 to 86400 (not \"" + text + "\")");
     return seconds;
 }
 
@@ -109,8 +112,9 @@ const char* usageText()
            "Conversion:\n"
            "  --from CHARS            the ten source characters (default: ^@[]\\~`{}|)\n"
            "  --to CHARS              the ten target characters (default: ČŽŠĆĐčžšćđ)\n"
-           "  --lock-timeout SECONDS  how long a row's write waits for a row that another\n"
-           "                          session holds locked (default: 30)\n"
+           "  --lock-timeout SECONDS  how long any statement of the run waits for a row or\n"
+           "                          table that another session holds locked, 1 to 86400\n"
+           "                          (default: 30)\n"
            "  --batch ROWS            changed rows written per transaction (default: 500);\n"
            "                          1 writes and commits each row at once\n"
            "  --dry-run               read every table as a run does and write nothing;\n"

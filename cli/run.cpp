@@ -67,15 +67,14 @@ std::optional<int> Run::prepare()
         if (options_.tablesFile)
             fileTables_ = readTablesFile(*options_.tablesFile);
         password_ = readPassword(options_.passwordFile);
-        if (options_.reportFile) {
-            const std::string& report = *options_.reportFile;
-            for (const auto& [option, input] :
-                 {std::pair{"--password-file", options_.passwordFile}, std::pair{"--tables-file", options_.tablesFile}})
-                if (input && sameFile(report, *input))
-                    throw UsageError("--report " + report + " is the file of " + option
-                                     + ": the report would overwrite it");
-            report_.emplace(report);
-        }
+        // The journal of a real run is made later, once the connection is
+        // up; its name is checked here with the others.
+        const std::optional<std::string> journal
+            = options_.dryRun || options_.noJournal ? std::nullopt : options_.journalFile;
+        refuseSharedFiles({{"--journal", journal}, {"--report", options_.reportFile}},
+                          {{"--password-file", options_.passwordFile}, {"--tables-file", options_.tablesFile}});
+        if (options_.reportFile)
+            report_.emplace(*options_.reportFile);
     } catch (const UsageError& e) {
         return usageError(e.what(), false);
     }
@@ -234,6 +233,7 @@ std::optional<int> Run::convertTables()
 
     converter_.Options.dryRun = options_.dryRun;
     converter_.Options.lockTimeoutSeconds = options_.lockTimeoutSeconds;
+    converter_.Options.boundEveryLockWait = true;
     converter_.Options.batchRows = options_.batchRows;
     // No row reaches the database before its record is on disk (one flush
     // covers a group); a journal that fails stops the run before the rows

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config libgtest-dev    # build and unit tests
+  ninja-build ccache                               # fast rebuilds (testbench/configure.sh, CMakePresets.json)
   libcli11-dev nlohmann-json3-dev                  # the runner's options and its JSON report
   zlib1g-dev                                       # the journal test's reference CRC-32
   unixodbc unixodbc-dev odbcinst                   # ODBC driver manager

@@ -10,8 +10,11 @@
 #include "journal/writer.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
+#include "tests/support/quoting.h"
 #include "tests/support/sql_session.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/yuscii.h"
 #include "text/cp1250.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +31,6 @@
 namespace cc::test {
 namespace {
 
-std::string quoted(const std::string& name)
-{
-    std::string q = "\"";
-    for (char c : name)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
-
 struct TableShape {
     std::string name;
     std::string columns; // CREATE TABLE text
@@ -45,11 +40,11 @@ struct TableShape {
 
 class UndoTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
     const std::string prefix = "undo" + std::to_string(getpid()) + "_";
     std::vector<std::string> created;
-    TempDir dir;
+    TempFolder dir;
 
     void TearDown() override
     {
@@ -87,13 +82,13 @@ protected:
     {
         const std::string table = name(shape.name);
         dropTable(sql, table);
-        sql.exec("CREATE TABLE " + quoted(table) + " (" + shape.columns + ")");
+        sql.exec("CREATE TABLE " + quotedName(table) + " (" + shape.columns + ")");
         created.push_back(table);
         for (const auto& row : shape.rows) {
             std::string marks;
             for (std::size_t i = 0; i < row.size(); ++i)
                 marks += i ? ", ?" : "?";
-            sql.insert("INSERT INTO " + quoted(table) + " VALUES (" + marks + ")", row);
+            sql.insert("INSERT INTO " + quotedName(table) + " VALUES (" + marks + ")", row);
         }
     }
 
@@ -101,7 +96,7 @@ protected:
     {
         std::vector<std::vector<Row>> out;
         for (const auto& s : shapes)
-            out.push_back(sql.query("SELECT * FROM " + quoted(name(s.name)) + " ORDER BY " + s.orderBy));
+            out.push_back(sql.query("SELECT * FROM " + quotedName(name(s.name)) + " ORDER BY " + s.orderBy));
         return out;
     }
 
@@ -211,7 +206,7 @@ TEST_F(UndoTest, ValuesChangedOrRowsDeletedSinceTheRunAreConflictsAndKept)
     ASSERT_EQ(run(shapes, journal).exitCode, 0);
 
     // The application goes on: a converted name is edited, a row deleted.
-    const std::string partners = quoted(name("partners"));
+    const std::string partners = quotedName(name("partners"));
     sql.exec("UPDATE " + partners + " SET name = 'Kova\xE8 in sinovi' WHERE id = 1");
     sql.exec("DELETE FROM " + partners + " WHERE id = 4");
 
@@ -247,7 +242,7 @@ TEST_F(UndoTest, ARunWritesItsJournalInTheCurrentFolderByDefault)
 {
     const auto shapes = createShop();
     const auto before = snapshot(shapes);
-    TempDir work;
+    TempFolder work;
     std::vector<std::string> args{"--dsn", bench.dsn};
     for (const auto& s : shapes)
         args.insert(args.end(), {"--table", text::toUtf8(name(s.name))});
@@ -267,7 +262,7 @@ TEST_F(UndoTest, ARunWritesItsJournalInTheCurrentFolderByDefault)
     EXPECT_EQ(snapshot(shapes), before);
 
     // --no-journal writes none.
-    TempDir none;
+    TempFolder none;
     args.push_back("--no-journal");
     ASSERT_EQ(runCli(args, {}, none.path()).exitCode, 0);
     EXPECT_TRUE(std::filesystem::is_empty(none.path()));
@@ -282,16 +277,16 @@ TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
     const std::string table = name("retried");
     created.push_back(table);
     dropTable(sql, table);
-    sql.exec("CREATE TABLE " + quoted(table) + " (id int primary key, name varchar(40))");
-    sql.insert("INSERT INTO " + quoted(table) + " VALUES (?, ?)", {"1", "Kova\xE8 in sin"});
+    sql.exec("CREATE TABLE " + quotedName(table) + " (id int primary key, name varchar(40))");
+    sql.insert("INSERT INTO " + quotedName(table) + " VALUES (?, ?)", {"1", "Kova\xE8 in sin"});
 
     const std::string path = dir.file("retried.journal.jsonl");
     {
         journal::Header header;
         header.dataSource = bench.dsn;
         header.userName = "sa";
-        header.from = "^@[]\\~`{}|";
-        header.to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
+        header.from = yusciiChars;
+        header.to = windows1250Letters;
         header.started = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
         header.program = "codeconvert-cli";
         journal::JournalWriter writer(path, header);
@@ -307,7 +302,7 @@ TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
 
     const auto u = undo(path, {"--report", dir.file("undo.json")});
     EXPECT_EQ(u.exitCode, 0) << u.out << u.err;
-    EXPECT_EQ(sql.scalar("SELECT name FROM " + quoted(table) + " WHERE id = 1"), "Kova~ in sin");
+    EXPECT_EQ(sql.scalar("SELECT name FROM " + quotedName(table) + " WHERE id = 1"), "Kova~ in sin");
     const auto report = parseJson(readFile(dir.file("undo.json")));
     EXPECT_TRUE(report.at("conflicts").empty());
     EXPECT_EQ(report.at("totals").at("valuesReverted").get<long long>(), 1);
@@ -316,7 +311,7 @@ TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
 
 struct UnwritableJournal {
     const char* what;
-    std::string (*path)(const TempDir& dir);
+    std::string (*path)(const TempFolder& dir);
     const char* message;
 };
 
@@ -326,8 +321,8 @@ TEST_F(UndoTest, AJournalThatCannotBeCreatedStopsTheRunBeforeAnyWrite)
     const auto before = snapshot(shapes);
     writeFile(dir.file("taken.jsonl"), "an earlier journal\n");
     const UnwritableJournal cases[] = {
-        {"a missing folder", [](const TempDir& d) { return d.file("no-such-folder/run.jsonl"); }, "does not exist"},
-        {"an existing file", [](const TempDir& d) { return d.file("taken.jsonl"); }, "cannot create the journal"},
+        {"a missing folder", [](const TempFolder& d) { return d.file("no-such-folder/run.jsonl"); }, "does not exist"},
+        {"an existing file", [](const TempFolder& d) { return d.file("taken.jsonl"); }, "cannot create the journal"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

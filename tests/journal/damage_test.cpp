@@ -178,7 +178,7 @@ TEST_F(JournalDamage, DamagedHeaderIsRefused)
     }
 }
 
-// Lines sealed here by the rule the README gives: the CRC-32 of the object
+// Lines sealed here by the rule docs/journal-format.md gives: the CRC-32 of the object
 // without its checksum member, appended as the last member.
 std::string sealed(const std::string& object)
 {

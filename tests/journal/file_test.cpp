@@ -168,6 +168,28 @@ TEST(JournalFile, FailedWriteStopsTheJournal)
     EXPECT_TRUE(read.damage->incomplete);
 }
 
+// A journal whose header cannot be written (the disk is full at once) is
+// removed again: its run is refused before any write, and an empty file
+// would only be mistaken for a journal to undo.
+TEST(JournalFile, AHeaderThatCannotBeWrittenLeavesNoFile)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "no-room.jsonl";
+    const std::string result = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{0, 0};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            JournalWriter writer(path, cc::test::sampleHeader());
+        } catch (const JournalError& e) {
+            return std::string(e.what());
+        }
+        return std::string("the header was written");
+    });
+    EXPECT_EQ(result, "cannot write the journal " + path.string() + ": File too large");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(JournalFile, MissingJournalCannotBeRead)
 {
     TempFolder folder;

@@ -1,5 +1,5 @@
 // Every kind of value, and the header, written by the writer and read back
-// by the reader exactly; and the file's layout of a value as the README
+// by the reader exactly; and the file's layout of a value as docs/journal-format.md
 // documents it for people and tools.
 #include "journal/error.h"
 #include "journal/reader.h"
