@@ -28,8 +28,8 @@ constexpr const char* kValueOptions[]
     = {"--dsn", "--user",   "--password-file", "--table",   "--tables-file", "--exclude", "--include", "--from",
        "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include"};
-constexpr const char* kFlags[]
-    = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal"};
+constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",        "--all-drivers",
+                                  "--list-tables", "--no-journal", "--undo-on-other-source"};
 
 // From 1 s to a day: 0 means "wait without end" to the drivers (a query
 // timeout of 0), and psqlODBC turns the seconds into milliseconds in an int,
@@ -67,6 +67,7 @@ const char* usageText()
            "                  [--journal FILE | --no-journal]\n"
            "  codeconvert-cli --undo JOURNAL [--dsn NAME] [--user NAME] [--password-file FILE]\n"
            "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
+           "                  [--undo-on-other-source]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
            "  codeconvert-cli --help | --version\n"
@@ -150,6 +151,9 @@ const char* usageText()
            "                          since, or a row gone, is a conflict: listed and kept.\n"
            "                          The data source is the journal's unless --dsn names\n"
            "                          one; --dry-run shows what would be reverted\n"
+           "  --undo-on-other-source  with --undo: revert also when the connection's data\n"
+           "                          source or database is not the journal's run's (the\n"
+           "                          undo refuses that otherwise, before any write)\n"
            "\n"
            "Information:\n"
            "  --list-sources          the data sources of the \"SQL Server\" driver, sorted\n"
@@ -168,11 +172,14 @@ const char* usageText()
            "  0  done\n"
            "  1  the run failed or was interrupted, or the dry run found a table that would\n"
            "     fail; the message is on standard error. Rows written before stay written;\n"
-           "     the same command run again converts what is left. With --undo: conflicts\n"
-           "     or failures; the reverted values stay reverted.\n"
+           "     the same command run again converts what is left. With --undo: conflicts,\n"
+           "     a partial undo of a damaged journal, or a failure; the reverted values\n"
+           "     stay reverted.\n"
            "  2  usage error, unreadable input file (or a folder), a report that would\n"
            "     overwrite an input, unknown exclusion or inclusion, or rejected\n"
-           "     character map; nothing was written.\n";
+           "     character map; with --undo also a journal that is no regular file or\n"
+           "     holds two journals joined, or another data source than the run's;\n"
+           "     nothing was written.\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
@@ -257,6 +264,7 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError("--journal needs a file name");
     }
     o.noJournal = given("--no-journal");
+    o.undoOnOtherSource = given("--undo-on-other-source");
     if (given("--undo")) {
         o.undoJournal = values("--undo").front();
         if (o.undoJournal->empty())
@@ -308,11 +316,14 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError("--list-tables needs --dsn");
         return o;
     case Command::Undo:
-        onlyThese("--undo", {"--dsn", "--user", "--password-file", "--lock-timeout", "--dry-run", "--report"});
+        onlyThese("--undo", {"--dsn", "--user", "--password-file", "--lock-timeout", "--dry-run", "--report",
+                             "--undo-on-other-source"});
         return o;
     default: break;
     }
 
+    if (o.undoOnOtherSource)
+        throw UsageError("--undo-on-other-source goes only with --undo");
     if (o.journalFile && o.noJournal)
         throw UsageError("--journal and --no-journal do not go together");
     if (o.dryRun && (o.journalFile || o.noJournal))

@@ -102,6 +102,8 @@ std::optional<int> Run::openJournal()
                                            : journal::defaultJournalPath({}, options_.dataSource, started_);
     journal::Header header;
     header.dataSource = options_.dataSource;
+    // What the undo compares with its own connection's.
+    header.database = converter_.Database.infoText(SQL_DATABASE_NAME).value_or(std::string());
     header.userName = options_.userName;
     header.from = convert::FromChars;
     header.to = convert::ToChars;

@@ -17,8 +17,8 @@ foreach(library IN ITEMS
     cc_text cc_errors cc_version
     cc_odbc cc_journal
     cc_datasource
-    cc_convert cc_journal_values
-    cc_classify cc_window cc_bench_relay
+    cc_convert cc_journal_values cc_undo
+    cc_classify cc_form cc_window cc_bench_relay
     cc_cli)
   cc_layer_check(${library})
 endforeach()

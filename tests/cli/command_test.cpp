@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <regex>
 
 namespace cc::test {
@@ -110,6 +115,8 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--undo", ""}, "--undo needs a journal file"},
         {{"--undo", "j", "--table", "t"}, "--table does not go with --undo"},
         {{"--undo", "j", "--list-tables"}, "--undo goes alone"},
+        {{"--dsn", "x", "--undo-on-other-source"}, "--undo-on-other-source goes only with --undo"},
+        {{"--undo", "j", "--undo-on-other-source=yes"}, "--undo-on-other-source"},
         {{"--undo", "/nonexistent/run.journal.jsonl"}, "/nonexistent/run.journal.jsonl"},
     };
     for (const auto& c : cases) {
@@ -120,6 +127,42 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.find("p@ss"), std::string::npos) << "the password showed";
     }
+}
+
+// A journal that is no regular file is refused before it is read: a pipe
+// would hold the undo without a word until its writer ends (here a helper
+// ends it after a while, should the program wait), /dev/zero would be read
+// without end.
+TEST(CliCommand, AnUndoOfWhatIsNoRegularFileIsRefusedBeforeReading)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.jsonl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.jsonl"));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int n = 0; n < 50 && !done; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const struct {
+        std::string path;
+        const char* what;
+    } cases[] = {{fifo, "a pipe"}, {"/dev/zero", "a device"}, {dir.file("zero.jsonl"), "a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto started = std::chrono::steady_clock::now();
+        const auto r = runCli({"--undo", c.path});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("the journal " + c.path + " is " + c.what + ", not a regular file: nothing was read"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << "it waited or read";
+    }
+    done = true;
+    writer.join();
 }
 
 TEST(CliCommand, ATablesFileLineThatIsNotWindows1250IsRefusedBeforeConnecting)

@@ -202,4 +202,30 @@ TEST(JournalFile, MissingJournalCannotBeRead)
     }
 }
 
+// Only a regular file is read as a journal: a pipe would hold the undo
+// until its writer ends, /dev/zero would be read without end. Refused
+// before anything is read, also through a link.
+TEST(JournalFile, WhatIsNoRegularFileIsRefusedBeforeReading)
+{
+    TempFolder folder;
+    const auto fifo = folder.path() / "fifo.jsonl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto link = folder.path() / "link.jsonl";
+    std::filesystem::create_symlink("/dev/zero", link);
+    const struct {
+        std::filesystem::path path;
+        const char* what;
+    } cases[] = {{fifo, "a pipe"}, {"/dev/zero", "a device"}, {link, "a device"}, {folder.path(), "a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            readJournal(c.path);
+            ADD_FAILURE() << "read " << c.what;
+        } catch (const JournalError& e) {
+            EXPECT_EQ(std::string(e.what()), "the journal " + c.path.string() + " is " + c.what
+                                                 + ", not a regular file: nothing was read from it");
+        }
+    }
+}
+
 } // namespace
