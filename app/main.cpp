@@ -1,7 +1,7 @@
 // codeconvert: the window over the conversion engine.
 
-#include "window/application.h"
-#include "window/fcodeconvert.h"
+#include "window/qt/application.h"
+#include "window/qt/fcodeconvert.h"
 
 int main(int argc, char** argv)
 {

@@ -21,8 +21,8 @@ const Engine& engineNamed(const std::string& name)
                            true};
     static const Engine sqlite{"sqlite",
                                "SQLite",
-                               "CodeconvertSqliteBenchSync",
-                               "CodeconvertSqliteBench",
+                               "CodeconvertBenchmarkSqliteSync",
+                               "CodeconvertBenchmarkSqlite",
                                "SQLite ODBC, StepAPI=1, the driver's default disk sync",
                                false};
     if (name == "pg")

@@ -55,9 +55,13 @@ void KeyCollisions::add(const Key& before, const Key& after)
     if (inserted)
         return;
     // Keys that are equal already, before any conversion, are none of the
-    // run's doing.
+    // run's doing: neither changes, or both were equal as read (trailing
+    // blanks are not read: "A[1" and "A[1 " stay as apart, or as equal, in
+    // the database after the run as before), also without regard to case.
     const Seen& first = it->second;
     if (!changes && !first.changes)
+        return;
+    if (encode(decode(first.before), true) == encode(before, true))
         return;
     ++count_;
     if (kept_.size() < kKept) {

@@ -3,64 +3,80 @@
 #include "classify/finders.h"
 
 #include <algorithm>
-#include <iterator>
-#include <map>
 
 namespace cc::classify {
 
 namespace {
 
-// The spans taken so far, by their first byte.
+// The spans taken so far, in order and not overlapping. Each finder's
+// candidates are settled against them in one pass that merges the two
+// ordered lists: a long value with millions of tags costs a few vectors of
+// spans, not a tree node per span.
 class Taken {
 public:
-    // Takes the span unless it overlaps one taken before.
-    void whole(const Span& s)
+    // whole: a candidate is taken unless it overlaps a span taken before.
+    // split: what of a candidate no span holds is taken, in parts: markup
+    // around a URL ("<a href="http://...">") keeps its own parts.
+    void settle(std::vector<Span>& candidates, bool split)
     {
-        if (s.begin < s.end && free(s.begin, s.end))
-            spans_.emplace(s.begin, s);
-    }
-
-    // Takes what of the span no stronger span holds: markup around a URL
-    // ("<a href="http://...">") keeps its own parts.
-    void around(const Span& s)
-    {
-        std::size_t from = s.begin;
-        auto it = spans_.lower_bound(s.begin);
-        if (it != spans_.begin() && std::prev(it)->second.end > from)
-            from = std::prev(it)->second.end;
-        std::vector<Span> parts;
-        for (; from < s.end; ++it) {
-            const std::size_t to = it == spans_.end() ? s.end : std::min(s.end, it->first);
-            if (to > from)
-                parts.push_back({from, to, s.kind});
-            if (it == spans_.end())
-                break;
-            from = std::max(from, it->second.end);
+        // The finders give their candidates in order; this keeps them so.
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Span& a, const Span& b) { return a.begin < b.begin; });
+        std::vector<Span> merged;
+        merged.reserve(spans_.size() + candidates.size());
+        std::size_t i = 0;
+        auto takenUpTo = [&merged] { return merged.empty() ? std::size_t{0} : merged.back().end; };
+        for (const Span& c : candidates) {
+            while (i < spans_.size() && spans_[i].begin < c.begin)
+                merged.push_back(spans_[i++]);
+            if (c.begin >= c.end)
+                continue;
+            if (!split) {
+                if (c.begin >= takenUpTo() && (i == spans_.size() || spans_[i].begin >= c.end))
+                    merged.push_back(c);
+                continue;
+            }
+            std::size_t from = std::max(c.begin, takenUpTo());
+            while (from < c.end) {
+                const std::size_t to = i < spans_.size() ? std::min(c.end, spans_[i].begin) : c.end;
+                if (to > from)
+                    merged.push_back({from, to, c.kind});
+                if (i == spans_.size() || spans_[i].begin >= c.end)
+                    break;
+                from = std::max(from, spans_[i].end);
+                merged.push_back(spans_[i++]);
+            }
         }
-        for (const Span& p : parts)
-            spans_.emplace(p.begin, p);
+        while (i < spans_.size())
+            merged.push_back(spans_[i++]);
+        spans_.swap(merged);
     }
 
-    std::vector<Span> inOrder(SpanKinds kinds) const
+    std::vector<Span> inOrder(SpanKinds kinds)
     {
-        std::vector<Span> out;
-        for (const auto& [begin, s] : spans_)
-            if (kinds.has(s.kind))
-                out.push_back(s);
-        return out;
+        spans_.erase(std::remove_if(spans_.begin(), spans_.end(), [&](const Span& s) { return !kinds.has(s.kind); }),
+                     spans_.end());
+        return std::move(spans_);
     }
 
 private:
-    bool free(std::size_t begin, std::size_t end) const
-    {
-        auto it = spans_.lower_bound(begin);
-        if (it != spans_.end() && it->first < end)
-            return false;
-        return it == spans_.begin() || std::prev(it)->second.end <= begin;
-    }
-
-    std::map<std::size_t, Span> spans_;
+    std::vector<Span> spans_;
 };
+
+// Markup's candidates that touch ("<div><p>") as one: split around stronger
+// spans, they keep the same bytes, and a value of nested tags keeps a few
+// spans instead of one per tag.
+void joinTouching(std::vector<Span>& spans)
+{
+    std::size_t kept = 0;
+    for (const Span& s : spans) {
+        if (kept > 0 && spans[kept - 1].end == s.begin && spans[kept - 1].kind == s.kind)
+            spans[kept - 1].end = s.end;
+        else
+            spans[kept++] = s;
+    }
+    spans.resize(kept);
+}
 
 } // namespace
 
@@ -71,8 +87,9 @@ std::vector<Span> findSpans(std::string_view value, SpanKinds kinds)
     auto take = [&](void (*finder)(std::string_view, std::vector<Span>&), bool split) {
         candidates.clear();
         finder(value, candidates);
-        for (const Span& s : candidates)
-            split ? taken.around(s) : taken.whole(s);
+        if (split)
+            joinTouching(candidates);
+        taken.settle(candidates, split);
     };
     // Addresses end at a quote, so that they never run across JSON's
     // structure; JSON inside an address ("?k[]=1") is part of the address.

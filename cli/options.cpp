@@ -28,16 +28,19 @@ constexpr const char* kValueOptions[]
     = {"--dsn", "--user",   "--password-file", "--table",   "--tables-file", "--exclude", "--include", "--from",
        "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch",   "--dictionary"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include", "--dictionary"};
-constexpr const char* kFlags[]
-    = {"--dry-run", "--scan", "--list-sources", "--all-drivers", "--list-tables", "--no-journal", "--no-dictionaries"};
+constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",          "--all-drivers",
+                                  "--list-tables", "--no-journal", "--undo-on-other-source", "--no-dictionaries"};
 
+// From 1 s to a day: 0 means "wait without end" to the drivers (a query
+// timeout of 0), and psqlODBC turns the seconds into milliseconds in an int,
+// so that 2147484 and more wrap round to a negative or a short timeout.
 int lockTimeout(const std::string& text)
 {
     int seconds = -1;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, seconds);
-    if (text.empty() || error != std::errc() || stop != end || seconds < 0 || text.front() == '+')
-        throw UsageError("--lock-timeout needs a whole number of seconds, 0 or more (not \"" + text + "\")");
+    if (text.empty() || error != std::errc() || stop != end || seconds < 1 || seconds > 86400 || text.front() == '+')
+        throw UsageError("--lock-timeout needs a whole number of seconds from 1 to 86400 (not \"" + text + "\")");
     return seconds;
 }
 
@@ -65,6 +68,7 @@ const char* usageText()
            "                  [--journal FILE | --no-journal]\n"
            "  codeconvert-cli --undo JOURNAL [--dsn NAME] [--user NAME] [--password-file FILE]\n"
            "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
+           "                  [--undo-on-other-source]\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE] --list-tables\n"
            "  codeconvert-cli --list-sources [--all-drivers]\n"
            "  codeconvert-cli --help | --version\n"
@@ -109,8 +113,9 @@ const char* usageText()
            "Conversion:\n"
            "  --from CHARS            the ten source characters (default: ^@[]\\~`{}|)\n"
            "  --to CHARS              the ten target characters (default: ČŽŠĆĐčžšćđ)\n"
-           "  --lock-timeout SECONDS  how long a row's write waits for a row that another\n"
-           "                          session holds locked (default: 30)\n"
+           "  --lock-timeout SECONDS  how long any statement of the run waits for a row or\n"
+           "                          table that another session holds locked, 1 to 86400\n"
+           "                          (default: 30)\n"
            "  --batch ROWS            changed rows written per transaction (default: 500);\n"
            "                          1 writes and commits each row at once\n"
            "  --dry-run               read every table as a run does and write nothing;\n"
@@ -152,6 +157,9 @@ const char* usageText()
            "                          since, or a row gone, is a conflict: listed and kept.\n"
            "                          The data source is the journal's unless --dsn names\n"
            "                          one; --dry-run shows what would be reverted\n"
+           "  --undo-on-other-source  with --undo: revert also when the connection's data\n"
+           "                          source or database is not the journal's run's (the\n"
+           "                          undo refuses that otherwise, before any write)\n"
            "\n"
            "Information:\n"
            "  --list-sources          the data sources of the \"SQL Server\" driver, sorted\n"
@@ -170,11 +178,14 @@ const char* usageText()
            "  0  done\n"
            "  1  the run failed or was interrupted, or the dry run found a table that would\n"
            "     fail; the message is on standard error. Rows written before stay written;\n"
-           "     the same command run again converts what is left. With --undo: conflicts\n"
-           "     or failures; the reverted values stay reverted.\n"
+           "     the same command run again converts what is left. With --undo: conflicts,\n"
+           "     a partial undo of a damaged journal, or a failure; the reverted values\n"
+           "     stay reverted.\n"
            "  2  usage error, unreadable input file (or a folder), a report that would\n"
            "     overwrite an input, unknown exclusion or inclusion, or rejected\n"
-           "     character map; nothing was written.\n";
+           "     character map; with --undo also a journal that is no regular file or\n"
+           "     holds two journals joined, or another data source than the run's;\n"
+           "     nothing was written.\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
@@ -259,6 +270,7 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError("--journal needs a file name");
     }
     o.noJournal = given("--no-journal");
+    o.undoOnOtherSource = given("--undo-on-other-source");
     if (given("--undo")) {
         o.undoJournal = values("--undo").front();
         if (o.undoJournal->empty())
@@ -316,11 +328,14 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError("--list-tables needs --dsn");
         return o;
     case Command::Undo:
-        onlyThese("--undo", {"--dsn", "--user", "--password-file", "--lock-timeout", "--dry-run", "--report"});
+        onlyThese("--undo", {"--dsn", "--user", "--password-file", "--lock-timeout", "--dry-run", "--report",
+                             "--undo-on-other-source"});
         return o;
     default: break;
     }
 
+    if (o.undoOnOtherSource)
+        throw UsageError("--undo-on-other-source goes only with --undo");
     if (o.journalFile && o.noJournal)
         throw UsageError("--journal and --no-journal do not go together");
     if (o.dryRun && (o.journalFile || o.noJournal))

@@ -46,6 +46,7 @@ struct Options {
     std::optional<std::string> journalFile; // --journal; a real run writes one by default
     bool noJournal = false;                 // --no-journal
     std::optional<std::string> undoJournal; // --undo JOURNAL
+    bool undoOnOtherSource = false;         // --undo-on-other-source
     int lockTimeoutSeconds = 30;            // --lock-timeout: a row's write waits this long for a lock
     int batchRows = kDefaultBatchRows;      // --batch: changed rows written per transaction
     bool allDrivers = false;

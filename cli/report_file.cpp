@@ -3,6 +3,7 @@
 #include "cli/files.h"
 #include "cli/options.h"
 #include "cli/system_text.h"
+#include "journal/detect.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,6 +32,12 @@ void refuseOtherThanFile(const std::string& path)
         throw UsageError("--report " + path + " is not a regular file");
 }
 
+// A journal is the only way back from its run: a report never replaces one.
+std::string journalThere(const std::string& path)
+{
+    return "--report " + path + " is the journal of a run; a report never replaces a journal (name another file)";
+}
+
 #ifdef _WIN32
 std::string systemMessage(DWORD code)
 {
@@ -52,6 +59,8 @@ std::string systemMessage(DWORD code)
 ReportFile::ReportFile(const std::string& path) : path_(path)
 {
     refuseOtherThanFile(path);
+    if (journal::isJournal(fileName(path)))
+        throw UsageError(journalThere(path));
     // The default security of the folder: on Windows a user's files are not
     // readable by other users unless the folder says so.
     for (unsigned attempt = 0;; ++attempt) {
@@ -70,6 +79,12 @@ ReportFile::ReportFile(const std::string& path) : path_(path)
 
 void ReportFile::commit(const std::string& text)
 {
+    // A journal made at that name since the start (the run's own, by its
+    // default name) stays.
+    if (journal::isJournal(fileName(path_))) {
+        discard();
+        throw std::runtime_error("the report was not written: " + journalThere(path_));
+    }
     HANDLE h = static_cast<HANDLE>(handle_);
     DWORD written = 0;
     const bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)
@@ -102,6 +117,8 @@ void ReportFile::discard() noexcept
 ReportFile::ReportFile(const std::string& path) : path_(path)
 {
     refuseOtherThanFile(path);
+    if (journal::isJournal(fileName(path)))
+        throw UsageError(journalThere(path));
     // mkstemp makes the file new, with mode 0600.
     std::string pattern = path + ".tmp-XXXXXX";
     fd_ = mkstemp(pattern.data());
@@ -112,6 +129,12 @@ ReportFile::ReportFile(const std::string& path) : path_(path)
 
 void ReportFile::commit(const std::string& text)
 {
+    // A journal made at that name since the start (the run's own, by its
+    // default name) stays.
+    if (journal::isJournal(fileName(path_))) {
+        discard();
+        throw std::runtime_error("the report was not written: " + journalThere(path_));
+    }
     std::size_t done = 0;
     int error = 0;
     while (done < text.size()) {

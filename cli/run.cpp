@@ -67,15 +67,17 @@ std::optional<int> Run::prepare()
         if (options_.tablesFile)
             fileTables_ = readTablesFile(*options_.tablesFile);
         password_ = readPassword(options_.passwordFile);
-        if (options_.reportFile) {
-            const std::string& report = *options_.reportFile;
-            for (const auto& [option, input] :
-                 {std::pair{"--password-file", options_.passwordFile}, std::pair{"--tables-file", options_.tablesFile}})
-                if (input && sameFile(report, *input))
-                    throw UsageError("--report " + report + " is the file of " + option
-                                     + ": the report would overwrite it");
-            report_.emplace(report);
-        }
+        // The journal of a real run is made later, once the connection is
+        // up; its name is checked here with the others.
+        const std::optional<std::string> journal
+            = options_.dryRun || options_.noJournal ? std::nullopt : options_.journalFile;
+        std::vector<FileOption> inputs{{"--password-file", options_.passwordFile},
+                                       {"--tables-file", options_.tablesFile}};
+        for (const auto& dictionary : options_.dictionaries)
+            inputs.push_back({"--dictionary", dictionary});
+        refuseSharedFiles({{"--journal", journal}, {"--report", options_.reportFile}}, inputs);
+        if (options_.reportFile)
+            report_.emplace(*options_.reportFile);
         // Loaded once, before any connection: a dictionary that cannot be
         // read stops the scan at once.
         const auto dictionaries = scanDictionaries(options_, stats_.shapesAloneBecause);
@@ -114,6 +116,8 @@ std::optional<int> Run::openJournal()
                                            : journal::defaultJournalPath({}, options_.dataSource, started_);
     journal::Header header;
     header.dataSource = options_.dataSource;
+    // What the undo compares with its own connection's.
+    header.database = converter_.Database.infoText(SQL_DATABASE_NAME).value_or(std::string());
     header.userName = options_.userName;
     header.from = convert::FromChars;
     header.to = convert::ToChars;
@@ -243,6 +247,7 @@ std::optional<int> Run::convertTables()
 
     converter_.Options.dryRun = options_.dryRun;
     converter_.Options.lockTimeoutSeconds = options_.lockTimeoutSeconds;
+    converter_.Options.boundEveryLockWait = true;
     converter_.Options.batchRows = options_.batchRows;
     // No row reaches the database before its record is on disk (one flush
     // covers a group); a journal that fails stops the run before the rows

@@ -132,10 +132,18 @@ void RunCollector::valueChanged(const std::string& column, std::string_view befo
     pending_.push_back(std::move(change));
 }
 
+// A table that stops counts the rows it read, also those of a group that
+// was never written (and the row whose write failed).
+void RunCollector::rowRead(long long w)
+{
+    if (table_)
+        table_->rowsRead = std::max(table_->rowsRead, w);
+}
+
 void RunCollector::rowDone(long long w, long long v, bool changed)
 {
     if (table_) {
-        table_->rowsRead = w;
+        table_->rowsRead = std::max(table_->rowsRead, w);
         table_->rowCount = v;
         if (changed)
             ++table_->rowsChanged;

@@ -127,6 +127,7 @@ public:
     void progress(long long position) override;
     void message(const std::string& text) override;
     void valueChanged(const std::string& column, std::string_view before, std::string_view after) override;
+    void rowRead(long long w) override;
     void rowDone(long long w, long long v, bool changed) override;
 
 private:

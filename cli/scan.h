@@ -96,6 +96,7 @@ public:
     {
         next_.valueChanged(column, before, after);
     }
+    void rowRead(long long w) override { next_.rowRead(w); }
     void rowRetried() override
     {
         onRetry_();

@@ -30,3 +30,10 @@ endfunction()
 
 cc_header_only(cc_cli11 CLI11 CLI11::CLI11 CLI)
 cc_header_only(cc_json nlohmann_json nlohmann_json::nlohmann_json nlohmann)
+
+# nlohmann-json parsed once per build instead of once per file that includes
+# it: the targets that use it reuse cc_json_pch's precompiled header
+# (target_precompile_headers(... REUSE_FROM cc_json_pch)).
+add_library(cc_json_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/precompiled.cpp)
+target_link_libraries(cc_json_pch PRIVATE cc_json)
+target_precompile_headers(cc_json_pch PRIVATE <nlohmann/json.hpp>)

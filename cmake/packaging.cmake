@@ -3,16 +3,30 @@
 # Windows (the MinGW cross build included).
 
 if(WIN32)
-  # The archive unpacks into one folder holding the program and its README:
-  # nothing to put on a path, no folder tree to look through.
-  install(TARGETS codeconvert-cli RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  # The archive unpacks into one folder holding the two programs, the README,
+  # the user guide, the Windows notes and the runner's manual as plain text (groff on the
+  # building host; Windows has no man): nothing to put on a path, no folder
+  # tree to look through.
+  install(TARGETS codeconvert codeconvert-cli RUNTIME DESTINATION .)
+  install(FILES README.md docs/user-guide.md docs/windows.md DESTINATION .)
+  find_program(GROFF groff)
+  if(GROFF)
+    set(manual_text ${CMAKE_BINARY_DIR}/codeconvert-cli.txt)
+    add_custom_command(OUTPUT ${manual_text}
+      COMMAND ${GROFF} -man -Tutf8 -P-cbou ${PROJECT_SOURCE_DIR}/docs/codeconvert-cli.1 > ${manual_text}
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/codeconvert-cli.1
+      COMMENT "The runner's manual as text")
+    add_custom_target(codeconvert-cli-manual ALL DEPENDS ${manual_text})
+    install(FILES ${manual_text} DESTINATION .)
+  else()
+    message(WARNING "groff not found: the Windows archive goes without the runner's manual")
+  endif()
 else()
   install(TARGETS codeconvert-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES docs/codeconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-# The window, its desktop entry and its icon: window/CMakeLists.txt.
+# The window on Linux, its desktop entry and its icon: window/qt/CMakeLists.txt.
 
 set(CPACK_PACKAGE_NAME codeconvert)
 set(CPACK_PACKAGE_VENDOR "codeconvert")

@@ -1,5 +1,6 @@
 #include "convert/converter.h"
 
+#include "convert/lock_wait.h"
 #include "convert/messages.h"
 #include "convert/progress.h"
 #include "convert/write_back.h"
@@ -83,6 +84,10 @@ void Converter::convertTable(const std::string& line, RunObserver& observer)
     tbTable.LockTimeoutSeconds = Options.lockTimeoutSeconds;
     tbTable.BeforeRowWrite = Options.beforeWrite;
     tbTable.BeforeGroupSent = Options.beforeGroupSent;
+    if (Options.boundEveryLockWait) {
+        Database.connect();
+        boundLockWaits(Database, Options.lockTimeoutSeconds);
+    }
     const bool grouped = !Options.dryRun && Options.batchRows > 1;
     if (!grouped) {
         tbTable.writeThrough(nullptr);
@@ -123,6 +128,8 @@ odbc::Connection& Converter::groupWrites()
         writer_->LoginTimeoutSeconds = Database.LoginTimeoutSeconds;
     }
     writer_->connect();
+    if (Options.boundEveryLockWait)
+        boundLockWaits(*writer_, Options.lockTimeoutSeconds);
     tbTable.writeThrough(writer_.get());
     return *writer_;
 }
@@ -148,9 +155,17 @@ void Converter::endGroupedWrites(odbc::Connection& writes, bool succeeded)
 
 void Converter::readTable(const std::string& line, bool grouped)
 {
-    tbTable.open();
+    long long v = 0;
+    const LockClock clock(Options.lockTimeoutSeconds);
+    try {
+        tbTable.open();
+        v = tbTable.rowCount();
+    } catch (const EODBC& e) {
+        if (!e.lockWait())
+            throw;
+        raiseLockWait(e, Database.ref(), {line, "", "the table"}, clock, "nothing of it was read");
+    }
     long long w = 1;
-    const long long v = tbTable.rowCount();
     bool keysChecked = false;
     // The text columns to convert, in result order: the same for every row.
     std::vector<std::size_t> textColumns;
@@ -164,6 +179,7 @@ void Converter::readTable(const std::string& line, bool grouped)
     groupBytes_ = 0;
     reported_ = 0;
     while (!tbTable.eof()) {
+        observer_->rowRead(w);
         convertRow(textColumns);
         if (grouped) {
             keepRow(w, v, textColumns);

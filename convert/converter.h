@@ -56,6 +56,11 @@ public:
         // How long a row's UPDATE waits for another session's lock on that
         // row before the run stops with a message naming table and key.
         int lockTimeoutSeconds = 30;
+        // Bound every lock wait of the run (the table's read and row count
+        // too, not only the rows' writes) by the database's own lock timeout
+        // for the session, set by a statement of its dialect before each
+        // table (lock_wait.cpp). The window sends only its own statements.
+        bool boundEveryLockWait = false;
         // Converts a text value the map changes, given its column: `out`
         // gets the value with every byte kept or mapped, at the same length.
         // Unset: every byte is mapped. The runner keeps protected spans here

@@ -74,4 +74,14 @@ std::optional<std::string> fieldBytes(const Field& field, const journal::Value& 
     return value.bytes;
 }
 
+std::optional<std::string> takeFieldBytes(const Field& field, journal::Value& value)
+{
+    if (value.kind == kindOf(field) && (value.kind == journal::Kind::Text || value.kind == journal::Kind::Bytes))
+        return std::move(value.bytes);
+    auto bytes = fieldBytes(field, value);
+    value.units.clear();
+    value.units.shrink_to_fit();
+    return bytes;
+}
+
 } // namespace cc::convert

@@ -20,5 +20,7 @@ journal::RowRecord rowRecord(const RowChange& change);
 // A journal value as the field's bytes; no value when the kinds differ
 // (the column's type changed since the run).
 std::optional<std::string> fieldBytes(const Field& field, const journal::Value& value);
+// The same, moving text and bytes out of the value rather than copying them.
+std::optional<std::string> takeFieldBytes(const Field& field, journal::Value& value);
 
 } // namespace cc::convert

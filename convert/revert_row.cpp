@@ -25,7 +25,7 @@ RowReverter::~RowReverter() = default;
 // The changed columns of the row found by its key (as written or as read);
 // false when no row answers to it.
 bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, const std::vector<RevertColumn>& columns,
-                          std::vector<std::pair<bool, std::string>>& now)
+                          std::vector<Now>& now)
 {
     std::string text = "SELECT ";
     for (std::size_t n = 0; n < columns.size(); ++n)
@@ -51,9 +51,31 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
     if (!st.fetch())
         return false;
     now.assign(columns.size(), {});
-    for (std::size_t n = 0; n < columns.size(); ++n)
-        now[n].first
-            = !odbc::readWhole(st, static_cast<SQLUSMALLINT>(n + 1), fields_[columns[n].field].cType, now[n].second);
+    for (std::size_t n = 0; n < columns.size(); ++n) {
+        Now& v = now[n];
+        const std::string& before = columns[n].before;
+        const std::string& after = columns[n].after;
+        std::size_t at = 0;
+        bool isBefore = true, isAfter = true;
+        auto same = [&at](const std::string& value, std::string_view bytes) {
+            return at + bytes.size() <= value.size() && value.compare(at, bytes.size(), bytes) == 0;
+        };
+        v.isNull = !odbc::readPieces(st, static_cast<SQLUSMALLINT>(n + 1), fields_[columns[n].field].cType,
+                                     [&](std::string_view bytes, std::size_t total) {
+                                         if (at == 0) {
+                                             v.size = total;
+                                             isBefore = total == before.size();
+                                             isAfter = total == after.size();
+                                         }
+                                         isBefore = isBefore && same(before, bytes);
+                                         isAfter = isAfter && same(after, bytes);
+                                         if (v.start.size() < kNowShown)
+                                             v.start.append(bytes.substr(0, kNowShown - v.start.size()));
+                                         at += bytes.size();
+                                     });
+        v.isBefore = !v.isNull && isBefore;
+        v.isAfter = !v.isNull && isAfter;
+    }
     if (st.fetch())
         throw EODBCExpress("Table \"" + table_
                            + "\": the key does not identify one row (more than one row answers "
@@ -61,13 +83,13 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
     return true;
 }
 
-std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
-                                              const std::vector<RevertColumn>& columns, bool dryRun)
+std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns,
+                                              bool dryRun)
 {
     std::vector<ColumnResult> results(columns.size());
     for (std::size_t n = 0; n < columns.size(); ++n)
         results[n].field = columns[n].field;
-    std::vector<std::pair<bool, std::string>> now;
+    std::vector<Now> now;
     bool foundAsWritten = readRow(key, true, columns, now);
     const bool keyChanged
         = std::any_of(key.begin(), key.end(), [](const RevertKey& k) { return k.asRead != k.asWritten; });
@@ -80,15 +102,16 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
 
     std::vector<std::size_t> toRevert; // indexes into columns
     for (std::size_t n = 0; n < columns.size(); ++n) {
-        const auto& [isNull, value] = now[n];
-        if (!isNull && value == columns[n].before) {
+        Now& v = now[n];
+        if (v.isBefore) {
             results[n].outcome = RevertOutcome::AlreadyReverted;
-        } else if (foundAsWritten && !isNull && value == columns[n].after) {
+        } else if (foundAsWritten && v.isAfter) {
             toRevert.push_back(n);
         } else {
             results[n].outcome = RevertOutcome::Changed;
-            results[n].nowNull = isNull;
-            results[n].now = value;
+            results[n].nowNull = v.isNull;
+            results[n].now = std::move(v.start);
+            results[n].nowSize = v.size;
         }
     }
     if (toRevert.empty() || dryRun)
@@ -110,8 +133,8 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     for (std::size_t n : toRevert) {
         Field& f = fields_[columns[n].field];
         f.isNull = false;
-        f.value = columns[n].after;
-        f.newValue = columns[n].before;
+        f.value = std::move(columns[n].after);
+        f.newValue = std::move(columns[n].before);
         f.changed = true;
         setColumns.push_back(columns[n].field);
     }
@@ -122,6 +145,11 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
         update = std::make_unique<UpdateStatement>(connection_, table_, fields_, setColumns, keys, dbmsName_,
                                                    lockTimeoutSeconds_);
     const SQLLEN rows = update->execute(fields_, longDataAtExecution_);
+    for (std::size_t n : toRevert) { // long values are not kept until the next row
+        Field& f = fields_[columns[n].field];
+        std::string().swap(f.value);
+        std::string().swap(f.newValue);
+    }
     if (rows > 1)
         throw EODBCExpress("Table \"" + table_ + "\": putting a row back changed " + std::to_string(rows)
                            + " rows: the key does not identify one row; check those rows.");

@@ -45,7 +45,8 @@ struct ColumnResult {
     RevertOutcome outcome = RevertOutcome::Reverted;
     bool nowKnown = true; // false when it changed between the undo's read and its write
     bool nowNull = false;
-    std::string now; // what the column holds (Changed)
+    std::string now;         // what the column holds (Changed): its first bytes
+    std::size_t nowSize = 0; // and its whole length
 };
 
 class RowReverter {
@@ -59,12 +60,25 @@ public:
 
     // One row; with dryRun nothing is written. Raises on a driver's failure
     // and when the key does not identify one row.
-    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, const std::vector<RevertColumn>& columns,
-                                     bool dryRun);
+    // The columns' values are moved into the UPDATE, never copied: a long
+    // value is held once.
+    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns, bool dryRun);
+
+    // A long value in a conflict is told by this many of its first bytes.
+    static constexpr std::size_t kNowShown = 256;
 
 private:
+    // What a column holds now, compared piece by piece as it is read: a
+    // long value is never held.
+    struct Now {
+        bool isNull = false;
+        bool isBefore = false; // exactly the value before the run
+        bool isAfter = false;  // exactly the value the run wrote
+        std::string start;     // its first bytes
+        std::size_t size = 0;
+    };
     bool readRow(const std::vector<RevertKey>& key, bool asWritten, const std::vector<RevertColumn>& columns,
-                 std::vector<std::pair<bool, std::string>>& now);
+                 std::vector<Now>& now);
 
     odbc::Connection& connection_;
     std::string table_;

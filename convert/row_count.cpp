@@ -54,7 +54,9 @@ long long TableDataset::rowCount()
                 return 0;
             const auto rows = st->readBigInt(1);
             return !rows || *rows < 0 ? 0 : *rows;
-        } catch (const EODBC&) {
+        } catch (const EODBC& e) {
+            if (e.lockWait())
+                throw; // counting the rows would wait the same
         }
     }
     return countByPass(*st, sql_);

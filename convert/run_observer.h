@@ -23,6 +23,10 @@ public:
     // in wide text a character Windows-1250 cannot hold shows as "?").
     // The texts are views valid only during the call.
     virtual void valueChanged(const std::string& /*column*/, std::string_view /*before*/, std::string_view /*after*/) {}
+    // Row w of a table has been read, before it is converted or written:
+    // with grouped writes its rowDone comes once its group is committed,
+    // and never when the group fails.
+    virtual void rowRead(long long /*w*/) {}
     // After row w of a table whose row count is v: whether the row changed
     // (and so was written, or in a dry run would have been). With grouped
     // writes rows are told once their group is committed, in order; an

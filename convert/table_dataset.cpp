@@ -37,6 +37,7 @@ void TableDataset::forget() noexcept
     active_ = false;
     eof_ = true;
     editing_ = false;
+    restored_ = false;
     for (auto& f : fields_) {
         f.changed = false;
         f.newValue.clear();
@@ -178,6 +179,7 @@ void TableDataset::fetchRow()
 {
     odbc::Statement& st = *statement_;
     editing_ = false;
+    restored_ = false;
     if (!st.fetch()) {
         eof_ = true;
         return;
@@ -249,7 +251,7 @@ std::u16string TableDataset::readWideText(const Field& f) const
 
 void TableDataset::edit()
 {
-    if (!active_ || eof_)
+    if (!active_ || (eof_ && !restored_))
         throw EDatabaseError("Dataset not in edit or insert mode");
     editing_ = true;
 }
@@ -377,6 +379,7 @@ void TableDataset::writeThrough(odbc::Connection* writes)
 void TableDataset::restoreRow(const std::vector<Field>& row)
 {
     editing_ = false;
+    restored_ = true;
     for (std::size_t i = 0; i < fields_.size() && i < row.size(); ++i) {
         Field& f = fields_[i];
         f.isNull = row[i].isNull;

@@ -96,8 +96,8 @@ public:
     // Commits the write connection's transaction (grouped writes).
     void commitWrites();
     // Makes a row of a group the current row again, its change pending,
-    // so that it can be written alone (the cursor stays where it is; the
-    // next row read replaces it).
+    // so that it can be written alone (the cursor stays where it is, at
+    // the end of the table too; the next row read replaces it).
     void restoreRow(const std::vector<Field>& row);
     // Reads the current row again by its key as read (see WriteBack::reread);
     // no change is pending afterwards.
@@ -134,6 +134,9 @@ private:
     bool active_ = false;
     bool eof_ = true;
     bool editing_ = false;
+    // A row of a group made current again: it can be edited even once the
+    // cursor is past the table's last row (the last group is sent there).
+    bool restored_ = false;
     SQLLEN cursorRows_ = -1; // the driver's count of the cursor's rows, -1 when it has none
     std::unique_ptr<WriteBack> writeBack_;
 };

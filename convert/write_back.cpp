@@ -1,5 +1,6 @@
 #include "convert/write_back.h"
 
+#include "convert/lock_wait.h"
 #include "convert/table_dataset.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
@@ -49,30 +50,6 @@ std::string shown(const Field& f)
 }
 
 } // namespace
-
-// Which answer means "gave up waiting for a lock", per driver:
-// - SQL Server's drivers and FreeTDS: HYT00 (timeout expired) for
-//   SQL_ATTR_QUERY_TIMEOUT; HYT01 for a connection timeout;
-// - psqlODBC: the server cancels the statement at the query timeout, 57014
-//   (query_canceled); 55P03 (lock_not_available) where a lock_timeout is set;
-//   HY008 (operation cancelled) from drivers that cancel on their own;
-// - SQLite's driver: the busy timeout set from the query timeout ends in
-//   HY000 "database is locked" (SQLITE_BUSY).
-bool isLockWait(const std::exception& error)
-{
-    const auto* e = dynamic_cast<const EODBC*>(&error);
-    if (!e)
-        return false;
-    for (const auto& r : e->records()) {
-        for (const char* state : {"HYT00", "HYT01", "HY008", "57014", "55P03"})
-            if (r.SqlState == state)
-                return true;
-        if (r.Message.find("database is locked") != std::string::npos
-            || r.Message.find("database table is locked") != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 WriteBack::WriteBack(TableDataset& dataset, int lockTimeoutSeconds)
     : dataset_(dataset),
@@ -189,14 +166,10 @@ UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns)
 }
 
 // Ours first (what the window and the runner show), then the driver's.
-void WriteBack::lockWait(const EODBC& e, const std::string& rows, const std::string& written) const
+void WriteBack::lockWait(const EODBC& e, const std::string& rows, const LockClock& clock,
+                         const std::string& written) const
 {
-    std::vector<TErrorRec> records{
-        {"", 0,
-         "Table \"" + table_ + "\", " + rows + ": another session holds the row locked; gave up after "
-             + std::to_string(lockTimeoutSeconds_) + " s, " + written + ". The driver said: " + e.message()}};
-    records.insert(records.end(), e.records().begin(), e.records().end());
-    throw EODBC(e.kind(), connection_.ref(), e.returnCode(), std::move(records));
+    raiseLockWait(e, connection_.ref(), {table_, ", " + rows, "the row"}, clock, written);
 }
 
 WriteResult WriteBack::write()
@@ -210,12 +183,13 @@ WriteResult WriteBack::write()
     if (dataset_.BeforeGroupSent)
         dataset_.BeforeGroupSent();
     SQLLEN rows = 0;
+    const LockClock clock(lockTimeoutSeconds_);
     try {
         rows = update.execute(dataset_.fields_, connection_.needLongDataLength());
     } catch (const EODBC& e) {
-        if (!isLockWait(e))
+        if (!e.lockWait())
             throw;
-        lockWait(e, "row " + keyText(), "nothing was written to it");
+        lockWait(e, "row " + keyText(), clock, "nothing was written to it");
     }
     if (rows == 0)
         return WriteResult::Missed;
@@ -297,6 +271,7 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
 
 void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows)
 {
+    const LockClock clock(lockTimeoutSeconds_);
     try {
         if (rows.size() == 1) {
             rows.front()->rows = update.execute(rows.front()->fields, connection_.needLongDataLength());
@@ -309,14 +284,14 @@ void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& ro
         for (std::size_t r = 0; r < rows.size(); ++r)
             rows[r]->rows = counts[r];
     } catch (const EODBC& e) {
-        if (!isLockWait(e))
+        if (!e.lockWait())
             throw;
         // Sent together, the rows share the answer: the driver cannot say
         // which of them waited.
         const std::string which = rows.size() == 1 ? "row " + keyText(rows.front()->fields)
                                                    : "one of the rows " + keyText(rows.front()->fields) + " to "
                                                          + keyText(rows.back()->fields) + " (sent together)";
-        lockWait(e, which, "nothing of the rows written with it stays written");
+        lockWait(e, which, clock, "nothing of the rows written with it stays written");
     }
 }
 
@@ -394,9 +369,25 @@ void WriteBack::reread()
                          length, &rereadIndicators_[n]);
     }
     st.closeCursor();
-    st.execute();
-    if (!st.fetch())
+    const LockClock clock(lockTimeoutSeconds_);
+    try {
+        st.execute();
+    } catch (const EODBC& e) {
+        if (!e.lockWait())
+            throw;
+        lockWait(e, "row " + keyText(), clock, "nothing was written to it");
+    }
+    if (!st.fetch()) {
+        // An approximate number may not come back exactly as it was read
+        // (SQLite's driver sends a REAL parameter as 15 digits): its key
+        // then finds no row although the row is there.
+        for (std::size_t k : keys_)
+            if (fields[k].type == FieldType::ftFloat)
+                noDataFound("no row answers to its key as read: the row was deleted since it was read, or its key, "
+                            "an approximate number, does not find it again (the row cannot be located); nothing was "
+                            "written to it");
         noDataFound("the row is gone (deleted since it was read)");
+    }
     // What the run read, to tell a changed row from one the key cannot find.
     std::vector<std::pair<bool, std::string>> before;
     before.reserve(fields.size());

@@ -17,6 +17,7 @@
 
 namespace cc::convert {
 
+class LockClock;
 class TableDataset;
 
 // A changed row kept for a group's write: its fields (value as read,
@@ -75,7 +76,8 @@ private:
     [[noreturn]] void noDataFound(const std::string& why) const;
     std::string keyText(const std::vector<Field>& fields) const;
     std::string keyBytes(const std::vector<Field>& fields) const;
-    [[noreturn]] void lockWait(const EODBC& e, const std::string& rows, const std::string& written) const;
+    [[noreturn]] void lockWait(const EODBC& e, const std::string& rows, const LockClock& clock,
+                               const std::string& written) const;
     void undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows);
 
     TableDataset& dataset_;
@@ -91,9 +93,5 @@ private:
     std::vector<SQLLEN> rereadIndicators_;
     WrittenKeys written_;
 };
-
-// Whether a failed statement gave up waiting for another session's lock
-// (see the table of each driver's answer in write_back.cpp).
-bool isLockWait(const std::exception& error);
 
 } // namespace cc::convert

@@ -99,6 +99,14 @@ void JournalFile::sync()
         fail("flush", static_cast<int>(GetLastError()));
 }
 
+void JournalFile::discard() noexcept
+{
+    if (handle_)
+        CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+    DeleteFileW(path_.c_str());
+}
+
 #else
 
 JournalFile::JournalFile(const std::filesystem::path& path) : path_(path)
@@ -143,6 +151,14 @@ void JournalFile::sync()
     while (::fsync(fd_) != 0)
         if (errno != EINTR)
             fail("flush", errno);
+}
+
+void JournalFile::discard() noexcept
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    ::unlink(path_.c_str());
 }
 
 #endif

@@ -26,6 +26,9 @@ public:
     // POSIX, FlushFileBuffers on Windows.
     void sync();
 
+    // Closes and removes the file (one whose header could not be written).
+    void discard() noexcept;
+
     const std::filesystem::path& path() const noexcept { return path_; }
 
 private:

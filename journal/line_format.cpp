@@ -68,6 +68,8 @@ Header headerFrom(const Json& j)
     Header h;
     h.program = windows1250Member(j, "program");
     h.dataSource = windows1250Member(j, "dataSource");
+    if (j.contains("database"))
+        h.database = windows1250Member(j, "database");
     h.userName = windows1250Member(j, "user");
     const Json& map = member(j, "map", Json::value_t::object);
     h.from = windows1250Member(map, "from");
@@ -79,7 +81,7 @@ Header headerFrom(const Json& j)
     return h;
 }
 
-NumberedRow rowFrom(const Json& j)
+NumberedRow rowFrom(const Json& j, std::vector<std::string>* taken)
 {
     NumberedRow r;
     const auto& number = j.find("row");
@@ -90,14 +92,15 @@ NumberedRow rowFrom(const Json& j)
     for (const auto& k : member(j, "key", Json::value_t::array)) {
         if (!k.is_object())
             throw BadRecord("a key column is not an object");
-        r.row.key.push_back({windows1250Member(k, "column"), valueFromJson(member(k, "value", Json::value_t::object))});
+        r.row.key.push_back(
+            {windows1250Member(k, "column"), valueFromJson(member(k, "value", Json::value_t::object), taken)});
     }
     for (const auto& c : member(j, "changes", Json::value_t::array)) {
         if (!c.is_object())
             throw BadRecord("a change is not an object");
         r.row.changes.push_back({windows1250Member(c, "column"),
-                                 valueFromJson(member(c, "before", Json::value_t::object)),
-                                 valueFromJson(member(c, "after", Json::value_t::object))});
+                                 valueFromJson(member(c, "before", Json::value_t::object), taken),
+                                 valueFromJson(member(c, "after", Json::value_t::object), taken)});
     }
     return r;
 }
@@ -112,6 +115,8 @@ std::string headerLine(const Header& h)
     j["version"] = kFormatVersion;
     j["program"] = utf8(h.program);
     j["dataSource"] = utf8(h.dataSource);
+    if (!h.database.empty())
+        j["database"] = utf8(h.database);
     j["user"] = utf8(h.userName);
     j["map"] = Json{{"from", utf8(h.from)}, {"to", utf8(h.to)}};
     j["started"] = isoUtc(h.started);
@@ -190,11 +195,16 @@ Record parseLine(std::string_view line)
     Json j = Json::parse(body, nullptr, false);
     if (j.is_discarded() || !j.is_object())
         throw BadRecord("not a JSON object");
+    return recordFrom(j, nullptr);
+}
+
+Record recordFrom(const Json& j, std::vector<std::string>* taken)
+{
     const auto& kind = member(j, "record", Json::value_t::string);
     if (kind == "header")
         return headerFrom(j);
     if (kind == "row")
-        return rowFrom(j);
+        return rowFrom(j, taken);
     throw BadRecord("unknown record \"" + kind.get<std::string>() + "\"");
 }
 

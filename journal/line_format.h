@@ -9,11 +9,14 @@
 
 #include "journal/records.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace cc::journal {
 
@@ -34,5 +37,8 @@ using Record = std::variant<Header, NumberedRow>;
 // A line without its '\n'. Raises BadRecord (journal/value_json.h) saying why
 // it is no record: a checksum that does not match, or content that is not one.
 Record parseLine(std::string_view line);
+// The record of a line's JSON object (its checksum checked); taken as for
+// valueFromJson (journal/value_json.h).
+Record recordFrom(const nlohmann::ordered_json& object, std::vector<std::string>* taken);
 
 } // namespace cc::journal

@@ -3,90 +3,182 @@
 #include "journal/error.h"
 #include "journal/journal_file.h"
 #include "journal/line_format.h"
+#include "journal/line_stream.h"
 #include "journal/value_json.h"
 
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <system_error>
 
 namespace cc::journal {
 namespace {
 
-// One line and whether it ended in '\n'.
-bool nextLine(std::istream& in, std::string& line, bool& complete)
+// Where a second journal begins after a damaged line: a sound header, or a
+// sound row 1 (its header lost in the damaged line, as when a journal that
+// ends in a torn line is joined with another).
+bool startsAnotherJournal(const Record& record)
 {
-    if (!std::getline(in, line))
-        return false;
-    complete = !in.eof();
-    return true;
+    const auto* numbered = std::get_if<NumberedRow>(&record);
+    return !numbered || numbered->number == 1;
 }
 
-// The remaining lines, read only to be counted.
-std::size_t countRest(std::istream& in)
+[[noreturn]] void refuseJoined(const std::string& name, std::size_t lineNumber)
+{
+    throw JournalError("the journal " + name + " holds a second journal from line " + std::to_string(lineNumber)
+                       + " on (two journals joined into one file): nothing is undone from it. Undo each run from "
+                         "its own journal");
+}
+
+// The lines after a damaged one, read only to be counted; a second journal
+// among them is refused all the same.
+std::size_t countRest(std::istream& in, const std::string& name, std::size_t lineNumber)
 {
     std::size_t count = 0;
-    std::string line;
-    while (std::getline(in, line))
+    for (;;) {
+        LineRead read;
+        try {
+            const Record record = readLine(in, read, false);
+            if (read.complete && startsAnotherJournal(record))
+                refuseJoined(name, lineNumber + count + 1);
+        } catch (const BadRecord&) {
+        }
+        if (!read.any)
+            return count;
         ++count;
-    return count;
+    }
 }
 
-} // namespace
+using RowSink = std::function<void(NumberedRow&& row, std::uint64_t offset, std::vector<std::size_t>&& sizes)>;
 
-JournalContents readJournal(std::istream& in, const std::string& name)
+// The header, then each sound row in order up to the first line that is
+// not one; every line is read piece by piece (journal/line_stream.h).
+JournalContents walk(std::istream& in, const std::string& name, bool keepValues, const RowSink& sink)
 {
-    std::string line;
-    bool complete = false;
-    if (!nextLine(in, line, complete))
-        throw JournalError("the journal " + name + " is empty: its run stopped before writing to the database");
-    if (!complete)
-        throw JournalError("the journal " + name
-                           + " ends inside its header: its run stopped before writing to the database");
-
     JournalContents contents;
+    LineRead read;
     try {
-        Record first = parseLine(line);
+        Record first = readLine(in, read, false);
+        if (!read.complete)
+            throw BadRecord("");
         if (!std::holds_alternative<Header>(first))
             throw BadRecord("it is a row, not the header");
         contents.header = std::get<Header>(std::move(first));
     } catch (const BadRecord& e) {
+        if (!read.any)
+            throw JournalError("the journal " + name + " is empty: its run stopped before writing to the database");
+        if (!read.complete)
+            throw JournalError("the journal " + name
+                               + " ends inside its header: its run stopped before writing to the database");
         throw JournalError("the journal " + name + " has no sound header: line 1 is no journal header (" + e.what()
                            + ")");
     }
 
-    std::size_t lineNumber = 1;
-    while (nextLine(in, line, complete)) {
+    std::uint64_t offset = read.bytes;
+    std::size_t lineNumber = 1, rows = 0;
+    for (;;) {
         ++lineNumber;
+        LineRead line;
         try {
-            if (!complete)
+            Record record = readLine(in, line, keepValues);
+            if (!line.complete)
                 throw BadRecord("it is cut short");
-            Record record = parseLine(line);
             auto* numbered = std::get_if<NumberedRow>(&record);
             if (!numbered)
-                throw BadRecord("a second header");
-            if (numbered->number != contents.rows.size() + 1)
-                throw BadRecord("row " + std::to_string(numbered->number) + " where row "
-                                + std::to_string(contents.rows.size() + 1) + " belongs");
-            contents.rows.push_back(std::move(numbered->row));
+                refuseJoined(name, lineNumber);
+            if (numbered->number != rows + 1)
+                throw BadRecord("row " + std::to_string(numbered->number) + " where row " + std::to_string(rows + 1)
+                                + " belongs");
+            ++rows;
+            sink(std::move(*numbered), offset, std::move(line.valueSizes));
         } catch (const BadRecord& e) {
-            contents.damage = Damage{lineNumber, e.what(), !complete, countRest(in)};
+            if (!line.any)
+                break; // the end
+            contents.damage = Damage{lineNumber, e.what(), !line.complete, countRest(in, name, lineNumber)};
             break;
         }
+        offset += line.bytes;
     }
     if (in.bad())
         throw JournalError("cannot read the journal " + name);
     return contents;
 }
 
-JournalContents readJournal(const std::filesystem::path& path)
+// What a path that is no regular file names, for the refusal.
+const char* notRegular(std::filesystem::file_type type)
 {
+    switch (type) {
+    case std::filesystem::file_type::directory: return "a folder";
+    case std::filesystem::file_type::fifo: return "a pipe";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return "a device";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+
+std::ifstream openJournal(const std::filesystem::path& path)
+{
+    // A pipe would hold the undo until its writer ends, a device such as
+    // /dev/zero would be read without end: only a regular file is a journal.
+    std::error_code statusError;
+    const auto status = std::filesystem::status(path, statusError); // through links
+    if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw JournalError("the journal " + displayName(path) + " is " + notRegular(status.type())
+                           + ", not a regular file: nothing was read from it");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::error_code error;
         const bool missing = !std::filesystem::exists(path, error) && !error;
         throw JournalError("cannot open the journal " + displayName(path) + (missing ? ": it does not exist" : ""));
     }
+    return in;
+}
+
+} // namespace
+
+JournalContents readJournal(std::istream& in, const std::string& name)
+{
+    std::vector<RowRecord> rows;
+    JournalContents contents
+        = walk(in, name, true, [&rows](NumberedRow&& row, std::uint64_t, std::vector<std::size_t>&&) {
+              rows.push_back(std::move(row.row));
+          });
+    contents.rows = std::move(rows);
+    return contents;
+}
+
+JournalContents readJournal(const std::filesystem::path& path)
+{
+    std::ifstream in = openJournal(path);
     return readJournal(in, displayName(path));
+}
+
+JournalIndex::JournalIndex(const std::filesystem::path& path) : in_(openJournal(path)), name_(displayName(path))
+{
+    JournalContents contents
+        = walk(in_, name_, false, [this](NumberedRow&&, std::uint64_t offset, std::vector<std::size_t>&& sizes) {
+              lines_.push_back({offset, std::move(sizes)});
+          });
+    header_ = std::move(contents.header);
+    damage_ = std::move(contents.damage);
+}
+
+RowRecord JournalIndex::row(std::size_t n)
+{
+    const Line& line = lines_.at(n);
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(line.offset));
+    LineRead read;
+    try {
+        Record record = readLine(in_, read, true, &line.valueSizes);
+        auto* numbered = std::get_if<NumberedRow>(&record);
+        if (read.complete && numbered && numbered->number == n + 1)
+            return std::move(numbered->row);
+    } catch (const BadRecord&) {
+    }
+    throw JournalError("the journal " + name_ + " changed while it was read: row " + std::to_string(n + 1)
+                       + " is no longer where it was, or no longer sound");
 }
 
 std::string damageWarning(const std::string& name, const Damage& d)

@@ -13,7 +13,9 @@
 #include "journal/records.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -34,11 +36,42 @@ struct JournalContents {
     std::optional<Damage> damage;
 };
 
-// Raises JournalError when the file cannot be read or its first line is not
-// a complete, sound header.
+// Raises JournalError when the file cannot be read, is no regular file (a
+// pipe, a device, a folder, also through a link), its first line is not a
+// complete, sound header, or it holds a second journal (two journals joined
+// with cat: a second sound header, or a sound row 1 again): such a file is
+// refused whole, since its parts may belong to different runs and data
+// sources, in either order.
 JournalContents readJournal(const std::filesystem::path& path);
 // The same from a stream; name is the file's name for messages.
 JournalContents readJournal(std::istream& in, const std::string& name);
+
+// A journal read for undo without keeping its rows: the header, the damage,
+// and where each sound row's line begins; a row is read again, values and
+// all, when it is asked for. So only one row's values are held at a time,
+// and never a whole line or a value's hex digits. Refuses what readJournal
+// refuses.
+class JournalIndex {
+public:
+    explicit JournalIndex(const std::filesystem::path& path);
+
+    const Header& header() const noexcept { return header_; }
+    std::size_t rows() const noexcept { return lines_.size(); }
+    const std::optional<Damage>& damage() const noexcept { return damage_; }
+    // Row n (0: the first written); JournalError when the file changed since.
+    RowRecord row(std::size_t n);
+
+private:
+    struct Line {
+        std::uint64_t offset = 0;
+        std::vector<std::size_t> valueSizes;
+    };
+    std::ifstream in_;
+    std::string name_;
+    Header header_;
+    std::optional<Damage> damage_;
+    std::vector<Line> lines_;
+};
 
 // For people: "journal J: line 7 is damaged (its checksum does not match);
 // it and the 3 lines after it are ignored".

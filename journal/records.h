@@ -13,6 +13,9 @@ namespace cc::journal {
 
 struct Header {
     std::string dataSource;
+    // The database the driver reported connected to (SQL_DATABASE_NAME);
+    // empty when it reported none, and in journals written before it was kept.
+    std::string database;
     std::string userName;               // never the password: there is no place for it
     std::string from;                   // the character map's source characters
     std::string to;                     // and its target characters

@@ -5,6 +5,8 @@
 #include "text/cp1250.h"
 
 #include <bit>
+#include <cstdlib>
+#include <optional>
 #include <cstdint>
 
 namespace cc::journal {
@@ -78,7 +80,7 @@ Json valueJson(const Value& value)
     return json;
 }
 
-Value valueFromJson(const Json& json)
+Value valueFromJson(const Json& json, std::vector<std::string>* taken)
 {
     if (!json.is_object())
         throw BadRecord("a value is not an object");
@@ -88,7 +90,15 @@ Value valueFromJson(const Json& json)
             throw BadRecord("a NULL value with \"hex\" or without \"null\": true");
         return nullValue(kind);
     }
-    auto bytes = fromHex(member(json, "hex", Json::value_t::string).get_ref<const std::string&>());
+    const auto& hex = member(json, "hex", Json::value_t::string).get_ref<const std::string&>();
+    std::optional<std::string> bytes;
+    if (taken && hex.starts_with('#')) {
+        const std::size_t index = std::strtoul(hex.c_str() + 1, nullptr, 10);
+        if (index < taken->size())
+            bytes = std::move((*taken)[index]);
+    } else {
+        bytes = fromHex(hex);
+    }
     if (!bytes)
         throw BadRecord("\"hex\" holds a character that is no hex digit, or an odd number of them");
     switch (kind) {

@@ -13,6 +13,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace cc::journal {
 
@@ -25,8 +26,10 @@ public:
 using Json = nlohmann::ordered_json; // members in the order written, for people
 
 Json valueJson(const Value& value);
-// Raises BadRecord naming what is wrong.
-Value valueFromJson(const Json& json);
+// Raises BadRecord naming what is wrong. taken: the values' bytes taken
+// out of the line as it was read (journal/line_stream.h), which "hex"
+// then names as "#3" (the fourth); they are moved from there.
+Value valueFromJson(const Json& json, std::vector<std::string>* taken = nullptr);
 
 // Member name of a JSON object, or BadRecord when it is missing or not of the type.
 const Json& member(const Json& object, const char* name, Json::value_t type);

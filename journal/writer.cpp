@@ -7,8 +7,15 @@ namespace cc::journal {
 
 JournalWriter::JournalWriter(const std::filesystem::path& path, const Header& header) : file_(path)
 {
-    file_.write(headerLine(header));
-    file_.sync();
+    try {
+        file_.write(headerLine(header));
+        file_.sync();
+    } catch (...) {
+        // Nothing was written to the database yet: a file without a whole
+        // header is no journal, and is not left behind to look like one.
+        file_.discard();
+        throw;
+    }
 }
 
 void JournalWriter::refuseWhenFailed() const

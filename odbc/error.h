@@ -52,6 +52,9 @@ public:
     bool connectionLost() const noexcept;
     // Whether any record has this SQLSTATE class (its first two characters).
     bool hasStateClass(std::string_view stateClass) const noexcept;
+    // Whether the statement gave up waiting for another session's lock
+    // (see the table of each driver's answer in error.cpp).
+    bool lockWait() const noexcept;
 
 private:
     HandleKind kind_;
@@ -59,5 +62,8 @@ private:
     std::int16_t returnCode_;
     std::vector<TErrorRec> records_;
 };
+
+// The same for any error: false for what is not an EODBC.
+bool isLockWait(const std::exception& error) noexcept;
 
 } // namespace cc

@@ -2,8 +2,10 @@
 #include "odbc/statement.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cc::odbc {
 
@@ -21,5 +23,10 @@ std::optional<std::string> readWhole(Statement& statement, SQLUSMALLINT column, 
 // is reused; false for NULL (the string is then empty).
 bool readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::string& value,
                std::size_t piece = kPieceSize);
+// The same without holding the value: take gets each piece as it comes
+// (valid during the call) and the value's total length; false for NULL.
+bool readPieces(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType,
+                const std::function<void(std::string_view bytes, std::size_t total)>& take,
+                std::size_t piece = kPieceSize);
 
 } // namespace cc::odbc

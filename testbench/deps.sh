@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config libgtest-dev    # build and unit tests
+  ninja-build ccache                               # fast rebuilds (testbench/configure.sh, CMakePresets.json)
   libcli11-dev nlohmann-json3-dev                  # the runner's options and its JSON report
   libhunspell-dev                                  # the scan's real words
   hunspell-sl hunspell-hr hunspell-bs hunspell-sr  # and its dictionaries (tests of the scan)

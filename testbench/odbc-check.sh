@@ -41,7 +41,7 @@ trap 'rm -rf "$tmp"' EXIT
 ) >"$tmp/odbc-user.ini"
 ODBCINI_OVERRIDE=$tmp/odbc-user.ini expect pg CodeconvertPgLogin "SELECT current_user" "pwuser"
 
-for dsn in CodeconvertSqlite CodeconvertSqliteBuffered CodeconvertSqliteBench CodeconvertSqliteBenchSync; do
+for dsn in CodeconvertSqlite CodeconvertSqliteBuffered CodeconvertBenchmarkSqlite CodeconvertBenchmarkSqliteSync; do
   expect sqlite "$dsn" "SELECT count(*) FROM sqlite_master" "0" sa
 done
 

@@ -8,8 +8,8 @@
 #   BUILD_DIR/testbench/pg/      CodeconvertPg (streaming), CodeconvertPgBuffered
 #   BUILD_DIR/testbench/sqlite/  CodeconvertSqlite (streaming), CodeconvertSqliteBuffered,
 #                                both on BUILD_DIR/testbench/sqlite/test.sqlite (new and empty);
-#                                CodeconvertSqliteBench (streaming, no disk sync) and
-#                                CodeconvertSqliteBenchSync (streaming, default sync) on bench.sqlite
+#                                CodeconvertBenchmarkSqlite (streaming, no disk sync) and
+#                                CodeconvertBenchmarkSqliteSync (streaming, default sync) on benchmark.sqlite
 #   BUILD_DIR/testbench/tds/     CodeconvertUnreachable (SQL Server driver, nobody listens)
 set -euo pipefail
 
@@ -64,18 +64,18 @@ sqlite_source() {
 }
 { sqlite_source CodeconvertSqlite 1; sqlite_source CodeconvertSqliteBuffered 0; } >"$sq/odbc.ini"
 
-# The benchmark's own database, through two sources. CodeconvertSqliteBenchSync
+# The benchmark's own database, through two sources. CodeconvertBenchmarkSqliteSync
 # keeps the driver's default disk sync, as an installation has it: the
-# benchmark times its methods there, commits included. CodeconvertSqliteBench
+# benchmark times its methods there, commits included. CodeconvertBenchmarkSqlite
 # (SyncPragma=OFF) makes, copies and compares its tables and runs the memory
 # runs, where a sync per commit would only cost time.
-bench_db=$sq/bench.sqlite
-rm -f "$bench_db" "$bench_db-journal" "$bench_db-wal" "$bench_db-shm"
-sqlite3 "$bench_db" 'PRAGMA user_version = 0; VACUUM;'
-printf '[CodeconvertSqliteBench]\nDriver=SQL Server\nDatabase=%s\nStepAPI=1\nSyncPragma=OFF\nNoCreat=1\nTimeout=5000\n\n' \
-  "$bench_db" >>"$sq/odbc.ini"
-printf '[CodeconvertSqliteBenchSync]\nDriver=SQL Server\nDatabase=%s\nStepAPI=1\nNoCreat=1\nTimeout=5000\n\n' \
-  "$bench_db" >>"$sq/odbc.ini"
+benchmark_db=$sq/benchmark.sqlite
+rm -f "$benchmark_db" "$benchmark_db-journal" "$benchmark_db-wal" "$benchmark_db-shm"
+sqlite3 "$benchmark_db" 'PRAGMA user_version = 0; VACUUM;'
+printf '[CodeconvertBenchmarkSqlite]\nDriver=SQL Server\nDatabase=%s\nStepAPI=1\nSyncPragma=OFF\nNoCreat=1\nTimeout=5000\n\n' \
+  "$benchmark_db" >>"$sq/odbc.ini"
+printf '[CodeconvertBenchmarkSqliteSync]\nDriver=SQL Server\nDatabase=%s\nStepAPI=1\nNoCreat=1\nTimeout=5000\n\n' \
+  "$benchmark_db" >>"$sq/odbc.ini"
 
 # FreeTDS, the SQL Server driver, pointed at a loopback port where nothing
 # listens: a connection fails at once with the driver's own message.

@@ -27,6 +27,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort >"$build/deb-files.t
 {
   printf '%s\n' ./usr/bin/codeconvert ./usr/bin/codeconvert-cli \
     ./usr/share/applications/codeconvert.desktop ./usr/share/doc/codeconvert/README.md \
+    ./usr/share/doc/codeconvert/user-guide.md \
     ./usr/share/icons/hicolor/scalable/apps/codeconvert.svg ./usr/share/man/man1/codeconvert-cli.1
   for size in 16 24 32 48 64 128 256; do
     echo "./usr/share/icons/hicolor/${size}x$size/apps/codeconvert.png"

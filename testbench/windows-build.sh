@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Cross-compiles the engine, the undo journal and codeconvert-cli for 64-bit
-# Windows with MinGW-w64 against Windows' own ODBC (odbc32), warnings as
-# errors, packs the Windows archive (cpack: a .zip holding codeconvert-cli.exe
-# and the README) and checks its contents, then runs codeconvert-cli.exe under
-# Wine: --help, --version of the one from the archive, and a run against a
-# data source that does not exist, with a report whose file name is not ASCII
-# (the command line and the file name reach the program as UTF-8). The
-# journal's own check, journal-smoke.exe, runs there too.
+# Cross-compiles the engine, the undo journal, codeconvert-cli and the window
+# codeconvert for 64-bit Windows with MinGW-w64 against Windows' own ODBC
+# (odbc32) and the Win32 API, warnings as errors, packs the Windows archive
+# (cpack: a .zip holding both programs, the README, the user guide, the
+# Windows notes and the runner's manual as text) and checks its contents, then runs
+# codeconvert-cli.exe under Wine: --help, --version of the one from the
+# archive, and a run against a data source that does not exist, with a
+# report whose file name is not ASCII (the command line and the file name
+# reach the program as UTF-8). The journal's own check, journal-smoke.exe,
+# runs there too. Their work on real databases: testbench/windows-test.sh.
 #   testbench/windows-build.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath -m "${1:?usage: testbench/windows-build.sh BUILD_DIR}")
@@ -18,6 +20,7 @@ packages=(
   g++-mingw-w64-x86-64-posix   # the compiler, Windows' headers and import libraries
   wine64                       # runs the .exe
   nlohmann-json3-dev           # header-only JSON of the undo journal
+  groff-base                   # the runner's manual as text for the archive
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -34,9 +37,9 @@ if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+testbench/configure.sh "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build "$build" -j2 --target codeconvert-cli journal-smoke
+cmake --build "$build" -j2 --target codeconvert codeconvert-cli codeconvert-cli-manual journal-smoke
 exe=$build/codeconvert-cli.exe
 
 fail() {
@@ -44,12 +47,15 @@ fail() {
   exit 1
 }
 
-# The compiler's run-time is linked in: the .exe needs no DLL beside it.
-if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (libstdc|libgcc|libwinpthread)'; then
-  fail "codeconvert-cli.exe needs the compiler's DLLs"
-fi
+# The compiler's run-time is linked in: each .exe loads only DLLs that every
+# Windows has.
+system_dlls='^(kernel32|user32|gdi32|comctl32|msvcrt|odbc32|advapi32|shell32|ole32|ws2_32|bcrypt)\.dll$'
+for program in "$exe" "$build/codeconvert.exe"; do
+  others=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | grep -vE "$system_dlls" || true)
+  [[ -z $others ]] || fail "$(basename "$program") needs DLLs that Windows does not have: $others"
+done
 
-# The archive: one folder with the program and the README, nothing else.
+# The archive: one folder with the programs and their texts, nothing else.
 rm -rf "$build"/codeconvert-*.zip "$build/unpacked"
 (cd "$build" && cpack -G ZIP) >"$build/cpack-zip.log" 2>&1 || { cat "$build/cpack-zip.log" >&2; fail "cpack -G ZIP failed"; }
 zips=("$build"/codeconvert-*-win64.zip)
@@ -57,11 +63,14 @@ zips=("$build"/codeconvert-*-win64.zip)
 zip=${zips[0]}
 top=$(basename "$zip" .zip)
 contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe")
+expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe" "$top/codeconvert-cli.txt" "$top/codeconvert.exe" "$top/user-guide.md" "$top/windows.md" | sort)
 [[ $contents == "$expected" ]] || fail "$(basename "$zip") holds"$'\n'"$contents"$'\n'"instead of"$'\n'"$expected"
 mkdir "$build/unpacked"
 (cd "$build/unpacked" && cmake -E tar xf "$zip")
 cmp -s "$build/unpacked/$top/README.md" README.md || fail "the archive's README.md is not the checkout's"
+cmp -s "$build/unpacked/$top/windows.md" docs/windows.md || fail "the archive's windows.md is not the checkout's"
+grep -q -- '--dry-run' "$build/unpacked/$top/codeconvert-cli.txt" || fail "the archive's manual holds no --dry-run"
+cmp -s "$build/unpacked/$top/user-guide.md" docs/user-guide.md || fail "the archive's user-guide.md is not the checkout's"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ $top == codeconvert-$version-win64 ]] || fail "the archive is named $top, the project's version is $version"
 
@@ -100,4 +109,4 @@ grep -q '"result": "failed"' "$report" || fail "no report $report of the failed 
 code=0
 timeout 300 "$wine" "$build/journal-smoke.exe" </dev/null >smoke-journal.txt 2>&1 || code=$?
 ((code == 0)) || { cat smoke-journal.txt >&2; fail "journal-smoke.exe exited with $code under Wine"; }
-echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds codeconvert-cli.exe and the README"
+echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds both programs, the README, the user guide, the Windows notes and the manual"

@@ -5,7 +5,7 @@
 // catch a copy that differs. Times are printed by the benchmark, never
 // checked here.
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ struct Output {
 
 Output runBenchmark(std::vector<std::string> args)
 {
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     args.insert(args.begin(), {CODECONVERT_BENCH_PROGRAM, "--testbench", bench.benchDir});
     int ends[2];
     if (pipe(ends) != 0)
@@ -68,9 +68,9 @@ Output runBenchmark(std::vector<std::string> args)
 
 class BenchmarkTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     // The benchmark's own data source on SQLite (no disk sync); PostgreSQL's is the usual one.
-    const std::string dsn = bench.pg() ? "CodeconvertPg" : "CodeconvertSqliteBench";
+    const std::string dsn = bench.pg() ? "CodeconvertPg" : "CodeconvertBenchmarkSqlite";
     const std::vector<std::string> copies
         = {"bench_set_based", "bench_runner", "bench_runner_journal", "bench_window", "bench_baseline"};
 

@@ -53,6 +53,10 @@ TEST(KeyCollisions, WhatCollidesAndWhatDoesNot)
          true},
         {"different after conversion too", {"A[1", "A[2", "A-1"}, 0, false},
         {"equal without case already, before any conversion", {"abc", "ABC"}, 0, false},
+        // Read without trailing blanks, "A[1" and "A[1 " are the same key:
+        // the database compares them after the run as it did before.
+        {"equal as read, both converted", {"A[1", "A[1"}, 0, false},
+        {"equal as read without regard to case, both converted", {"a[1", "A[1"}, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "tests/classify/sample.h"
 
+#include "tests/support/yuscii.h"
 #include "text/cp1250.h"
 
 #include <fstream>
@@ -32,7 +33,7 @@ std::vector<LabelledValue> readSample()
 
 const convert::CharMap& yusciiMap()
 {
-    static const convert::CharMap map("^@[]\\~`{}|", "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0");
+    static const convert::CharMap map(test::yusciiChars, test::windows1250Letters);
     return map;
 }
 

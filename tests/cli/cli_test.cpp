@@ -6,8 +6,11 @@
 #include "convert/converter.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
+#include "tests/support/quoting.h"
 #include "tests/support/sql_session.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/yuscii.h"
 #include "text/cp1250.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +24,6 @@
 
 namespace cc::test {
 namespace {
-
-// The default map, written out here so that the check does not lean on the
-// product's own map.
-std::string converted(std::string s)
-{
-    static const std::map<char, char> map = {{'^', '\xC8'}, {'@', '\x8E'}, {'[', '\x8A'}, {']', '\xC6'}, {'\\', '\xD0'},
-                                             {'~', '\xE8'}, {'`', '\x9E'}, {'{', '\x9A'}, {'}', '\xE6'}, {'|', '\xF0'}};
-    for (char& c : s)
-        if (auto it = map.find(c); it != map.end())
-            c = it->second;
-    return s;
-}
-
-std::string quoted(const std::string& name)
-{
-    std::string q = "\"";
-    for (char c : name)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -63,12 +46,12 @@ struct TableShape {
 
 class CliTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
     // Tables of this process only: the bench's databases are shared.
     const std::string prefix = "cli" + std::to_string(getpid()) + "_";
     std::vector<std::string> created;
-    TempDir dir;
+    TempFolder dir;
     int journals = 0;
 
     void TearDown() override
@@ -83,19 +66,19 @@ protected:
     {
         const std::string table = name(shape.name);
         dropTable(sql, table);
-        sql.exec("CREATE TABLE " + quoted(table) + " (" + shape.columns + ")");
+        sql.exec("CREATE TABLE " + quotedName(table) + " (" + shape.columns + ")");
         created.push_back(table);
         for (const auto& row : shape.rows) {
             std::string marks;
             for (std::size_t i = 0; i < row.size(); ++i)
                 marks += i ? ", ?" : "?";
-            sql.insert("INSERT INTO " + quoted(table) + " VALUES (" + marks + ")", row);
+            sql.insert("INSERT INTO " + quotedName(table) + " VALUES (" + marks + ")", row);
         }
     }
 
     std::vector<Row> rows(const TableShape& shape)
     {
-        return sql.query("SELECT * FROM " + quoted(name(shape.name)) + " ORDER BY " + shape.orderBy);
+        return sql.query("SELECT * FROM " + quotedName(name(shape.name)) + " ORDER BY " + shape.orderBy);
     }
 
     // A shop: partners with e-mail addresses, articles whose key holds a
@@ -412,7 +395,7 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     EXPECT_EQ(rep.at("failure").at("message").get<std::string>(), noKey);
     EXPECT_EQ(tableIn(rep, name("first")).at("rowsChanged").get<long long>(), 1);
     EXPECT_EQ(tableIn(rep, name("nokey")).at("status").get<std::string>(), "failed");
-    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), 1); // the row that failed is not counted
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), 2); // the row that failed was read too
     EXPECT_EQ(tableIn(rep, name("nokey")).at("valuesChanged").get<long long>(), 0);
     EXPECT_EQ(tableIn(rep, name("last")).at("status").get<std::string>(), "not-reached");
     EXPECT_EQ(failed.out.find("Popravljanje"), std::string::npos);
@@ -421,10 +404,10 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     // job and writes nothing twice.
     const std::string fixed = name("fixed");
     dropTable(sql, fixed);
-    sql.exec("CREATE TABLE " + quoted(fixed) + " (id int primary key, t varchar(20))");
-    sql.exec("INSERT INTO " + quoted(fixed) + " SELECT id, t FROM " + quoted(name("nokey")));
-    sql.exec("DROP TABLE " + quoted(name("nokey")));
-    sql.exec("ALTER TABLE " + quoted(fixed) + " RENAME TO " + quoted(name("nokey")));
+    sql.exec("CREATE TABLE " + quotedName(fixed) + " (id int primary key, t varchar(20))");
+    sql.exec("INSERT INTO " + quotedName(fixed) + " SELECT id, t FROM " + quotedName(name("nokey")));
+    sql.exec("DROP TABLE " + quotedName(name("nokey")));
+    sql.exec("ALTER TABLE " + quotedName(fixed) + " RENAME TO " + quotedName(name("nokey")));
     const auto again = cli(args("again.json"));
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(rows(first), (std::vector<Row>{{std::string("1"), std::string("Ko\xE8"
@@ -460,19 +443,50 @@ TEST_F(CliTest, ADriverErrorEndsTheRunWithItsMessageAndSqlStates)
     EXPECT_EQ(rows(good)[0][1], std::string("\xE8")); // written before the failure
 }
 
+// A group the database refuses is rolled back whole: nothing of it counts
+// as changed, yet the rows the run read before it stopped are counted as
+// read, in the output and in the report.
+TEST_F(CliTest, AGroupRolledBackCountsTheRowsReadAndNoneChanged)
+{
+    TableShape shape{"refused_group", "id int primary key, t varchar(20)", "id", {"t"}, {}};
+    for (int id = 1; id <= 30; ++id)
+        shape.rows.push_back({std::to_string(id), "Ko~evje"});
+    create(shape);
+    const std::string table = quotedName(name(shape.name));
+    if (bench.pg()) {
+        sql.exec("CREATE OR REPLACE FUNCTION cli_refuse_update() RETURNS trigger LANGUAGE plpgsql AS "
+                 "'BEGIN IF NEW.id = 7 THEN RAISE EXCEPTION ''refused''; END IF; RETURN NEW; END'");
+        sql.exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + table
+                 + " FOR EACH ROW EXECUTE FUNCTION cli_refuse_update()");
+    } else {
+        sql.exec("CREATE TRIGGER " + quotedName(name("refuse")) + " BEFORE UPDATE ON " + table
+                 + " WHEN NEW.id = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    auto args = tableArgs({shape});
+    args.insert(args.end(), {"--batch", "10", "--report", dir.file("r.json")});
+    const auto r = cli(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find(name(shape.name) + ": stopped after 10 rows read, 0 rows changed"), std::string::npos)
+        << r.out;
+    const auto rep = report(dir.file("r.json"));
+    EXPECT_EQ(tableIn(rep, name(shape.name)).at("rowsRead").get<long long>(), 10);
+    EXPECT_EQ(tableIn(rep, name(shape.name)).at("rowsChanged").get<long long>(), 0);
+    EXPECT_EQ(rows(shape)[0][1], std::string("Ko~evje"));
+}
+
 // "No Data Found" in the runner also says which table and row: a trigger
 // cancels the write of the row with key 2.
 TEST_F(CliTest, NoDataFoundNamesTheTableAndTheKey)
 {
     const TableShape shape{"cancelled", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "a"}, {"2", "~"}}};
     create(shape);
-    const std::string table = quoted(name(shape.name));
+    const std::string table = quotedName(name(shape.name));
     if (bench.pg()) {
         sql.exec("CREATE OR REPLACE FUNCTION cli_skip_update() RETURNS trigger LANGUAGE plpgsql AS "
                  "'BEGIN RETURN NULL; END'");
         sql.exec("CREATE TRIGGER skip BEFORE UPDATE ON " + table + " FOR EACH ROW EXECUTE FUNCTION cli_skip_update()");
     } else {
-        sql.exec("CREATE TRIGGER " + quoted(name("skip")) + " BEFORE UPDATE ON " + table
+        sql.exec("CREATE TRIGGER " + quotedName(name("skip")) + " BEFORE UPDATE ON " + table
                  + " BEGIN SELECT RAISE(IGNORE); END");
     }
     const auto r = cli(tableArgs({shape}));
@@ -617,7 +631,7 @@ TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
 {
     const std::string many = name("many");
     dropTable(sql, many);
-    sql.exec("CREATE TABLE " + quoted(many) + " (id int primary key, t varchar(20))");
+    sql.exec("CREATE TABLE " + quotedName(many) + " (id int primary key, t varchar(20))");
     created.push_back(many);
     const std::string digits = name("digits");
     create({"digits",
@@ -625,8 +639,8 @@ TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
             "d",
             {},
             {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
-    sql.exec("INSERT INTO " + quoted(many) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
-             + quoted(digits) + " a, " + quoted(digits) + " b, " + quoted(digits) + " c, " + quoted(digits)
+    sql.exec("INSERT INTO " + quotedName(many) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
+             + quotedName(digits) + " a, " + quotedName(digits) + " b, " + quotedName(digits) + " c, " + quotedName(digits)
              + " e WHERE a.d < 3");
     const std::vector<std::string> args = {"--dsn", bench.dsn, "--table", many, "--dry-run"};
     const std::string summary = many + ": 3000 rows read, 3000 rows would change, 3000 values would change";
@@ -668,7 +682,7 @@ TEST_F(CliTest, AnInterruptedRunStopsAtAGroupBoundaryAndTheNextRunConvertsTheRes
     const long long rowsInTable = bench.pg() ? 10000 : 2000;
     const int batch = bench.pg() ? 2 : 5;
     dropTable(sql, table);
-    sql.exec("CREATE TABLE " + quoted(table) + " (id int primary key, t varchar(20))");
+    sql.exec("CREATE TABLE " + quotedName(table) + " (id int primary key, t varchar(20))");
     created.push_back(table);
     const std::string digits = name("digits");
     create({"digits",
@@ -676,11 +690,11 @@ TEST_F(CliTest, AnInterruptedRunStopsAtAGroupBoundaryAndTheNextRunConvertsTheRes
             "d",
             {},
             {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
-    sql.exec("INSERT INTO " + quoted(table) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
-             + quoted(digits) + " a, " + quoted(digits) + " b, " + quoted(digits) + " c, " + quoted(digits)
+    sql.exec("INSERT INTO " + quotedName(table) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
+             + quotedName(digits) + " a, " + quotedName(digits) + " b, " + quotedName(digits) + " c, " + quotedName(digits)
              + " e WHERE a.d * 1000 + b.d * 100 + c.d * 10 + e.d < " + std::to_string(rowsInTable));
     auto converted
-        = [&] { return std::stoll(sql.scalar("SELECT count(*) FROM " + quoted(table) + " WHERE t <> 'x~y'")); };
+        = [&] { return std::stoll(sql.scalar("SELECT count(*) FROM " + quotedName(table) + " WHERE t <> 'x~y'")); };
 
     // Ctrl-C once rows are being written (the bar shows a rate).
     const auto stopped

@@ -4,12 +4,19 @@
 
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
+#include "journal/writer.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <regex>
 
 namespace cc::test {
@@ -100,6 +107,7 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--dsn", "x", "--include", ""}, "--include needs TABLE.COLUMN"},
         {{"--dsn", "x", "--lock-timeout", "soon"}, "--lock-timeout needs a whole number of seconds"},
         {{"--dsn", "x", "--lock-timeout", "-5"}, "--lock-timeout needs a whole number of seconds"},
+        {{"--dsn", "x", "--lock-timeout", "0"}, "--lock-timeout needs a whole number of seconds from 1 to 86400"},
         {{"--dsn", "x", "--dry-run=no"}, "--dry-run"},
         // The journal's and the undo's options.
         {{"--dsn", "x", "--journal", "j", "--no-journal"}, "--journal and --no-journal do not go together"},
@@ -107,6 +115,8 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--undo", ""}, "--undo needs a journal file"},
         {{"--undo", "j", "--table", "t"}, "--table does not go with --undo"},
         {{"--undo", "j", "--list-tables"}, "--undo goes alone"},
+        {{"--dsn", "x", "--undo-on-other-source"}, "--undo-on-other-source goes only with --undo"},
+        {{"--undo", "j", "--undo-on-other-source=yes"}, "--undo-on-other-source"},
         {{"--undo", "/nonexistent/run.journal.jsonl"}, "/nonexistent/run.journal.jsonl"},
     };
     for (const auto& c : cases) {
@@ -119,9 +129,45 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
     }
 }
 
-TEST(CliCommand, ATablesFileLineThatIsNotWindows1250IsRefusedBeforeConnecting)
+// A journal that is no regular file is refused before it is read: a pipe
+// would hold the undo without a word until its writer ends (here a helper
+// ends it after a while, should the program wait), /dev/zero would be read
+// without end.
+TEST(CliCommand, AnUndoOfWhatIsNoRegularFileIsRefusedBeforeReading)
 {
     TempDir dir;
+    const std::string fifo = dir.file("fifo.jsonl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.jsonl"));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int n = 0; n < 50 && !done; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const struct {
+        std::string path;
+        const char* what;
+    } cases[] = {{fifo, "a pipe"}, {"/dev/zero", "a device"}, {dir.file("zero.jsonl"), "a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto started = std::chrono::steady_clock::now();
+        const auto r = runCli({"--undo", c.path});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("the journal " + c.path + " is " + c.what + ", not a regular file: nothing was read"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << "it waited or read";
+    }
+    done = true;
+    writer.join();
+}
+
+TEST(CliCommand, ATablesFileLineThatIsNotWindows1250IsRefusedBeforeConnecting)
+{
+    TempFolder dir;
     writeFile(dir.file("tables.txt"), "partners\n\xE4\xB8\xAD\n");
     const auto r = runCli({"--dsn", "x", "--tables-file", dir.file("tables.txt")});
     EXPECT_EQ(r.exitCode, 2);
@@ -132,7 +178,7 @@ TEST(CliCommand, ATablesFileLineThatIsNotWindows1250IsRefusedBeforeConnecting)
 // file option refuses a folder.
 TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string secret = "geslo-123";
     writeFile(dir.file("password"), secret + "\n");
     writeFile(dir.file("tables.txt"), "partnerji\n");
@@ -140,6 +186,17 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
     std::filesystem::create_symlink(dir.file("password"), dir.file("link-to-password"));
     std::filesystem::create_hard_link(dir.file("tables.txt"), dir.file("hard-link-to-tables"));
     std::filesystem::create_directory(dir.file("sub"));
+    journal::Header header;
+    header.dataSource = "TrelunDemo";
+    header.from = "^@[]\\~`{}|";
+    header.to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
+    {
+        journal::JournalWriter(dir.file("old.journal.jsonl"), header);
+    }
+    std::string damaged = readFile(dir.file("old.journal.jsonl"));
+    damaged[damaged.find("TrelunDemo")] = 'X';
+    writeFile(dir.file("damaged.journal.jsonl"), damaged);
+    const std::string journal = readFile(dir.file("old.journal.jsonl"));
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -158,6 +215,16 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
          "is the file of --password-file"},
         {{"--tables-file", dir.file("tables.txt"), "--report", dir.file("hard-link-to-tables")},
          "is the file of --tables-file"},
+        // The journal is an output too: the report never takes its place,
+        // nor does it take an input's.
+        {{"--journal", dir.file("run.jsonl"), "--report", dir.file("run.jsonl")}, "is the file of --journal"},
+        {{"--journal", dir.file("sub") + "/../run.jsonl", "--report", dir.file("run.jsonl")},
+         "is the file of --journal"},
+        {{"--password-file", dir.file("password"), "--journal", dir.file("link-to-password")},
+         "--journal " + dir.file("link-to-password") + " is the file of --password-file"},
+        {{"--report", dir.file("old.journal.jsonl")}, "is the journal of a run"},
+        {{"--dry-run", "--report", dir.file("old.journal.jsonl")}, "is the journal of a run"},
+        {{"--report", dir.file("damaged.journal.jsonl")}, "is the journal of a run"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -168,6 +235,8 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(readFile(dir.file("password")), secret + "\n");
         EXPECT_EQ(readFile(dir.file("tables.txt")), "partnerji\n");
+        EXPECT_EQ(readFile(dir.file("old.journal.jsonl")), journal);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("run.jsonl")));
         EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
         EXPECT_EQ(std::filesystem::directory_iterator(dir.file("folder")), std::filesystem::directory_iterator());
     }
@@ -175,12 +244,12 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++files;
-    EXPECT_EQ(files, 6u);
+    EXPECT_EQ(files, 8u);
 }
 
 TEST(CliCommand, APasswordWindows1250CannotHoldIsRefusedWithoutShowingAnyOfIt)
 {
-    TempDir dir;
+    TempFolder dir;
     // "geslo" with a Chinese character in it, then the same through the environment.
     const std::string password = "ges\xE4\xB8\xADlo";
     writeFile(dir.file("password"), password + "\n");
@@ -200,7 +269,7 @@ TEST(CliCommand, APasswordWindows1250CannotHoldIsRefusedWithoutShowingAnyOfIt)
 
 TEST(CliCommand, TheReportReplacesAnEarlierOneWholeAndOnlyItsOwnerCanReadIt)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("r.json");
     writeFile(path, "earlier report");
     chmod(path.c_str(), 0644);
@@ -219,7 +288,7 @@ TEST(CliCommand, TheReportReplacesAnEarlierOneWholeAndOnlyItsOwnerCanReadIt)
 
 TEST(CliCommand, ListSourcesOffersTheSqlServerDataSourcesSorted)
 {
-    TempDir dir;
+    TempFolder dir;
     // unixODBC: user data sources first, then system ones, each in file
     // order; the description is the data source's Driver= value.
     writeFile(dir.file("odbcinst.ini"), "[SQL Server]\nDriver=/nonexistent/driver.so\n");
@@ -244,7 +313,7 @@ TEST(CliCommand, ListSourcesOffersTheSqlServerDataSourcesSorted)
                        "Native    SQL Server Native Client 11.0\n");
 
     // No data sources at all.
-    TempDir empty;
+    TempFolder empty;
     writeFile(empty.file("odbc.ini"), "");
     writeFile(empty.file("odbc-user.ini"), "");
     const auto none

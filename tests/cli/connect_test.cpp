@@ -5,6 +5,7 @@
 
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ std::vector<std::string> lines(const std::string& text)
 class CliConnect : public ::testing::Test {
 protected:
     MuteServer mute;
-    TempDir dir;
+    TempFolder dir;
     EnvChanges env;
 
     void SetUp() override
@@ -111,7 +112,7 @@ protected:
     }
 };
 
-// The README promises that a connection attempt gives up after 15 seconds.
+// The user guide promises that a connection attempt gives up after 15 seconds.
 // The run and the table listing each try once: they stop within one login
 // timeout, never two.
 TEST_F(CliConnect, AServerThatNeverAnswersCostsOneLoginTimeout)

@@ -15,8 +15,10 @@
 #include "tests/cli/growing_file.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/yuscii.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +43,6 @@ constexpr int kRows = 20000;
 // those a run converts.
 const std::vector<std::string> kColumns = {"id", "name", "city", "note", "amount", "data"};
 const std::set<std::string> kTextColumns = {"name", "city", "note"};
-const std::string kSource = "^@[]\\~`{}|";
-
-// The default map, applied by the test on its own.
-std::string converted(std::string text)
-{
-    const std::string to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
-    for (char& c : text)
-        if (const auto at = kSource.find(c); at != std::string::npos)
-            c = to[at];
-    return text;
-}
 
 // The table as a finished run leaves it, and how many rows that run writes.
 std::vector<Row> convertedTable(std::vector<Row> rows)
@@ -124,17 +115,17 @@ void PrintTo(const Moment& moment, std::ostream* out) { *out << moment.name; }
 
 class CrashTest : public ::testing::TestWithParam<Moment> {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     // On SQLite the data source without disk syncs: a killed process leaves
     // SQLite's writes in the system's cache all the same (only a system
     // crash would need the syncs), and with them every UPDATE waited for the
     // disk, several milliseconds each on the test machine.
-    const std::string dsn = bench.pg() ? bench.dsn : "CodeconvertSqliteBench";
+    const std::string dsn = bench.pg() ? bench.dsn : "CodeconvertBenchmarkSqlite";
     SqlSession sql{dsn};
     const std::string table = "crash" + std::to_string(getpid()) + "_items";
     // The runner's name on PostgreSQL's server, to see its session end.
     const std::string applicationName = "codeconvert-crash-" + std::to_string(getpid());
-    TempDir dir;
+    TempFolder dir;
 
     void SetUp() override
     {

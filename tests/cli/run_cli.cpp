@@ -184,20 +184,6 @@ CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short 
     return r;
 }
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "codeconvert-cli-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        fail("mkdtemp");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);

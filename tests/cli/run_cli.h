@@ -56,20 +56,6 @@ private:
 CliResult runCliOnTerminal(const std::vector<std::string>& args, unsigned short columns = 100,
                            const std::function<bool(const std::string&)>& interruptWhen = {});
 
-// A private folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 

@@ -6,8 +6,11 @@
 
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
+#include "tests/support/quoting.h"
 #include "tests/support/sql_session.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/yuscii.h"
 #include "text/cp1250.h"
 
 #include <gtest/gtest.h>
@@ -22,28 +25,14 @@
 namespace cc::test {
 namespace {
 
-// The default map, written out here so that the check does not lean on the
-// product's own map.
-std::string converted(std::string s)
-{
-    static const std::map<char, char> map = {{'^', '\xC8'}, {'@', '\x8E'}, {'[', '\x8A'}, {']', '\xC6'}, {'\\', '\xD0'},
-                                             {'~', '\xE8'}, {'`', '\x9E'}, {'{', '\x9A'}, {'}', '\xE6'}, {'|', '\xF0'}};
-    for (char& c : s)
-        if (auto it = map.find(c); it != map.end())
-            c = it->second;
-    return s;
-}
-
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
-
 class ScanTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
     // Tables of this process only: the bench's databases are shared.
     const std::string prefix = "scan" + std::to_string(getpid()) + "_";
     std::vector<std::string> created;
-    TempDir dir;
+    TempFolder dir;
 
     void TearDown() override
     {
@@ -55,20 +44,20 @@ protected:
     {
         const std::string table = prefix + shortName;
         dropTable(sql, table);
-        sql.exec("CREATE TABLE " + quoted(table) + " (" + columns + ")");
+        sql.exec("CREATE TABLE " + quotedName(table) + " (" + columns + ")");
         created.push_back(table);
         for (const auto& row : rows) {
             std::string marks;
             for (std::size_t i = 0; i < row.size(); ++i)
                 marks += i ? ", ?" : "?";
-            sql.insert("INSERT INTO " + quoted(table) + " VALUES (" + marks + ")", row);
+            sql.insert("INSERT INTO " + quotedName(table) + " VALUES (" + marks + ")", row);
         }
         return table;
     }
 
     std::vector<Row> rows(const std::string& table, const std::string& orderBy)
     {
-        return sql.query("SELECT * FROM " + quoted(table) + " ORDER BY " + orderBy);
+        return sql.query("SELECT * FROM " + quotedName(table) + " ORDER BY " + orderBy);
     }
 
     CliResult cli(std::vector<std::string> args)

@@ -6,6 +6,7 @@
 #include "cli/report.h"
 #include "cli/scan_report.h"
 #include "tests/cli/json_reader.h"
+#include "tests/support/yuscii.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(ScanOptions, ScanIsADryRunAndProtectTakesAListOfKinds)
 // A scanned column of the given values, classified with the default map.
 ColumnStats scanned(const std::string& name, const std::vector<std::string>& values, classify::SpanKinds protect = {})
 {
-    static const convert::CharMap map("^@[]\\~`{}|", "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0");
+    static const convert::CharMap map(test::yusciiChars, test::windows1250Letters);
     static const classify::Classifier classifier(map);
     ColumnStats c;
     c.name = name;

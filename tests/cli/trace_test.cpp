@@ -1,7 +1,8 @@
 // The ODBC trace of a real run: every call is there, the password is not.
 
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@ namespace {
 
 TEST(OdbcTrace, ListsEveryCallAndNeverThePassword)
 {
-    const Bench& bench = Bench::get();
-    TempDir dir;
+    const TestBench& bench = TestBench::get();
+    TempFolder dir;
     const std::string secret = "Tr4ce{se;cret}";
     writeFile(dir.file("pw"), secret + "\n");
     const std::string trace = dir.file("odbc.trace");

@@ -2,34 +2,34 @@
 // drivers: the journal it writes, the tables put back byte for byte, values
 // that another session changed or deleted since the run kept as conflicts,
 // and a journal that cannot be made stopping the run before any write.
-// Every check of the database goes through an independent connection.
+// Every check of the database goes through an independent connection. Also
+// what an undo meets: a damaged or joined journal, another data source, rows
+// that cannot be reverted, a lock, a key that cannot locate its row.
 
+#include "journal/reader.h"
 #include "journal/writer.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
+#include "tests/support/quoting.h"
 #include "tests/support/sql_session.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/yuscii.h"
 #include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include <unistd.h>
 
 namespace cc::test {
 namespace {
-
-std::string quoted(const std::string& name)
-{
-    std::string q = "\"";
-    for (char c : name)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
 
 struct TableShape {
     std::string name;
@@ -40,11 +40,11 @@ struct TableShape {
 
 class UndoTest : public ::testing::Test {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
     const std::string prefix = "undo" + std::to_string(getpid()) + "_";
     std::vector<std::string> created;
-    TempDir dir;
+    TempFolder dir;
 
     void TearDown() override
     {
@@ -82,13 +82,13 @@ protected:
     {
         const std::string table = name(shape.name);
         dropTable(sql, table);
-        sql.exec("CREATE TABLE " + quoted(table) + " (" + shape.columns + ")");
+        sql.exec("CREATE TABLE " + quotedName(table) + " (" + shape.columns + ")");
         created.push_back(table);
         for (const auto& row : shape.rows) {
             std::string marks;
             for (std::size_t i = 0; i < row.size(); ++i)
                 marks += i ? ", ?" : "?";
-            sql.insert("INSERT INTO " + quoted(table) + " VALUES (" + marks + ")", row);
+            sql.insert("INSERT INTO " + quotedName(table) + " VALUES (" + marks + ")", row);
         }
     }
 
@@ -96,7 +96,7 @@ protected:
     {
         std::vector<std::vector<Row>> out;
         for (const auto& s : shapes)
-            out.push_back(sql.query("SELECT * FROM " + quoted(name(s.name)) + " ORDER BY " + s.orderBy));
+            out.push_back(sql.query("SELECT * FROM " + quotedName(name(s.name)) + " ORDER BY " + s.orderBy));
         return out;
     }
 
@@ -121,7 +121,41 @@ protected:
         more.insert(more.begin(), {"--undo", journal});
         return runCli(more);
     }
+
+    // The shop created and converted by a run; its journal and the
+    // tables before the run.
+    struct RunDone {
+        std::vector<TableShape> shapes;
+        std::vector<std::vector<Row>> before;
+        std::string journal;
+    };
+    RunDone runShop(const std::string& journal = "run.journal.jsonl")
+    {
+        RunDone done{createShop(), {}, dir.file(journal)};
+        done.before = snapshot(done.shapes);
+        const auto r = run(done.shapes, done.journal);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        return done;
+    }
 };
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at + 1));
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& l : lines)
+        text += l;
+    return text;
+}
 
 TEST_F(UndoTest, RunThenUndoRestoresEveryTableByteForByte)
 {
@@ -172,7 +206,7 @@ TEST_F(UndoTest, ValuesChangedOrRowsDeletedSinceTheRunAreConflictsAndKept)
     ASSERT_EQ(run(shapes, journal).exitCode, 0);
 
     // The application goes on: a converted name is edited, a row deleted.
-    const std::string partners = quoted(name("partners"));
+    const std::string partners = quotedName(name("partners"));
     sql.exec("UPDATE " + partners + " SET name = 'Kova\xE8 in sinovi' WHERE id = 1");
     sql.exec("DELETE FROM " + partners + " WHERE id = 4");
 
@@ -208,7 +242,7 @@ TEST_F(UndoTest, ARunWritesItsJournalInTheCurrentFolderByDefault)
 {
     const auto shapes = createShop();
     const auto before = snapshot(shapes);
-    TempDir work;
+    TempFolder work;
     std::vector<std::string> args{"--dsn", bench.dsn};
     for (const auto& s : shapes)
         args.insert(args.end(), {"--table", text::toUtf8(name(s.name))});
@@ -228,7 +262,7 @@ TEST_F(UndoTest, ARunWritesItsJournalInTheCurrentFolderByDefault)
     EXPECT_EQ(snapshot(shapes), before);
 
     // --no-journal writes none.
-    TempDir none;
+    TempFolder none;
     args.push_back("--no-journal");
     ASSERT_EQ(runCli(args, {}, none.path()).exitCode, 0);
     EXPECT_TRUE(std::filesystem::is_empty(none.path()));
@@ -243,16 +277,16 @@ TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
     const std::string table = name("retried");
     created.push_back(table);
     dropTable(sql, table);
-    sql.exec("CREATE TABLE " + quoted(table) + " (id int primary key, name varchar(40))");
-    sql.insert("INSERT INTO " + quoted(table) + " VALUES (?, ?)", {"1", "Kova\xE8 in sin"});
+    sql.exec("CREATE TABLE " + quotedName(table) + " (id int primary key, name varchar(40))");
+    sql.insert("INSERT INTO " + quotedName(table) + " VALUES (?, ?)", {"1", "Kova\xE8 in sin"});
 
     const std::string path = dir.file("retried.journal.jsonl");
     {
         journal::Header header;
         header.dataSource = bench.dsn;
         header.userName = "sa";
-        header.from = "^@[]\\~`{}|";
-        header.to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
+        header.from = yusciiChars;
+        header.to = windows1250Letters;
         header.started = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
         header.program = "codeconvert-cli";
         journal::JournalWriter writer(path, header);
@@ -268,7 +302,7 @@ TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
 
     const auto u = undo(path, {"--report", dir.file("undo.json")});
     EXPECT_EQ(u.exitCode, 0) << u.out << u.err;
-    EXPECT_EQ(sql.scalar("SELECT name FROM " + quoted(table) + " WHERE id = 1"), "Kova~ in sin");
+    EXPECT_EQ(sql.scalar("SELECT name FROM " + quotedName(table) + " WHERE id = 1"), "Kova~ in sin");
     const auto report = parseJson(readFile(dir.file("undo.json")));
     EXPECT_TRUE(report.at("conflicts").empty());
     EXPECT_EQ(report.at("totals").at("valuesReverted").get<long long>(), 1);
@@ -277,7 +311,7 @@ TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
 
 struct UnwritableJournal {
     const char* what;
-    std::string (*path)(const TempDir& dir);
+    std::string (*path)(const TempFolder& dir);
     const char* message;
 };
 
@@ -287,8 +321,8 @@ TEST_F(UndoTest, AJournalThatCannotBeCreatedStopsTheRunBeforeAnyWrite)
     const auto before = snapshot(shapes);
     writeFile(dir.file("taken.jsonl"), "an earlier journal\n");
     const UnwritableJournal cases[] = {
-        {"a missing folder", [](const TempDir& d) { return d.file("no-such-folder/run.jsonl"); }, "does not exist"},
-        {"an existing file", [](const TempDir& d) { return d.file("taken.jsonl"); }, "cannot create the journal"},
+        {"a missing folder", [](const TempFolder& d) { return d.file("no-such-folder/run.jsonl"); }, "does not exist"},
+        {"an existing file", [](const TempFolder& d) { return d.file("taken.jsonl"); }, "cannot create the journal"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +333,244 @@ TEST_F(UndoTest, AJournalThatCannotBeCreatedStopsTheRunBeforeAnyWrite)
         EXPECT_EQ(snapshot(shapes), before);
     }
     EXPECT_EQ(readFile(dir.file("taken.jsonl")), "an earlier journal\n");
+}
+
+// A journal damaged in the middle is undone up to the damage only: the
+// rows recorded after it may have been written and are not reverted, so
+// the undo is partial (exit 1), in its output and its report.
+TEST_F(UndoTest, AJournalDamagedInTheMiddleIsUndonePartiallyAndSaysSo)
+{
+    const RunDone done = runShop();
+    const auto converted = snapshot(done.shapes);
+    auto lines = linesOf(readFile(done.journal));
+    ASSERT_GT(lines.size(), 5u);
+    lines[3][lines[3].size() / 2] ^= 0x01; // line 4: a row's record
+    writeFile(done.journal, joined(lines));
+
+    const auto u = undo(done.journal, {"--report", dir.file("undo.json")});
+    EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+    EXPECT_NE(u.out.find("Warning: journal " + done.journal + ": line 4 is damaged"), std::string::npos) << u.out;
+    EXPECT_NE(u.out.find("Partial: the journal could be read only up to line 4"), std::string::npos) << u.out;
+    const auto report = parseJson(readFile(dir.file("undo.json")));
+    EXPECT_EQ(report.at("result").get<std::string>(), "partial");
+    EXPECT_EQ(report.at("partialAtLine").get<int>(), 4);
+    EXPECT_NE(report.at("journalDamage").get<std::string>().find("line 4 is damaged"), std::string::npos);
+    EXPECT_EQ(report.at("totals").at("rows").get<int>(), 2);
+    EXPECT_NE(snapshot(done.shapes), converted) << "the rows before the damage were not reverted";
+    EXPECT_NE(snapshot(done.shapes), done.before) << "rows after the damage were reverted";
+}
+
+// Two journals joined into one file may be of different runs and data
+// sources, in either order: refused before anything is written.
+TEST_F(UndoTest, TwoJournalsJoinedAreRefusedBeforeAnyWrite)
+{
+    const RunDone done = runShop();
+    const auto converted = snapshot(done.shapes);
+    const std::string journal = readFile(done.journal);
+    writeFile(dir.file("joined.jsonl"), journal + journal);
+
+    const auto u = undo(dir.file("joined.jsonl"));
+    EXPECT_EQ(u.exitCode, 2) << u.out << u.err;
+    const std::size_t second = linesOf(journal).size() + 1;
+    EXPECT_NE(u.err.find("holds a second journal from line " + std::to_string(second)
+                         + " on (two journals joined into one file): nothing is undone from it"),
+              std::string::npos)
+        << u.err;
+    EXPECT_EQ(snapshot(done.shapes), converted);
+}
+
+// The journal rewritten with another header, its rows as they were.
+void rewriteHeader(const std::string& path, const std::function<void(journal::Header&)>& change)
+{
+    auto contents = journal::readJournal(path);
+    change(contents.header);
+    std::filesystem::remove(path);
+    journal::JournalWriter writer(path, contents.header);
+    for (const auto& row : contents.rows)
+        writer.append(row);
+    writer.sync();
+}
+
+// An undo connected to another data source, or to another database than
+// the run's, is refused before any write, naming both, unless
+// --undo-on-other-source says that is meant.
+TEST_F(UndoTest, AnUndoOnAnotherDataSourceIsRefusedUnlessAskedFor)
+{
+    const RunDone done = runShop();
+    const auto converted = snapshot(done.shapes);
+    const std::string database = parseJson(readFile(dir.file("run.json"))).at("dataSource").get<std::string>();
+    const std::string header = linesOf(readFile(done.journal)).front();
+    ASSERT_NE(header.find(R"("database":")"), std::string::npos) << header;
+
+    const auto other = undo(done.journal, {"--dsn", bench.bufferedDsn, "--report", dir.file("other.json")});
+    EXPECT_EQ(other.exitCode, 2) << other.out << other.err;
+    EXPECT_NE(other.err.find("the journal's run was on data source \"" + bench.dsn + "\" (database"), std::string::npos)
+        << other.err;
+    EXPECT_NE(other.err.find("this connection is to data source \"" + bench.bufferedDsn + "\""), std::string::npos)
+        << other.err;
+    EXPECT_NE(other.err.find("nothing was written"), std::string::npos) << other.err;
+    EXPECT_EQ(parseJson(readFile(dir.file("other.json"))).at("result").get<std::string>(), "refused");
+    EXPECT_EQ(snapshot(done.shapes), converted);
+
+    // The same data source's name, but the run's database was another.
+    const std::string moved = dir.file("moved.jsonl");
+    std::filesystem::copy_file(done.journal, moved);
+    rewriteHeader(moved, [](journal::Header& h) { h.database = "elsewhere"; });
+    const auto elsewhere = undo(moved);
+    EXPECT_EQ(elsewhere.exitCode, 2) << elsewhere.out << elsewhere.err;
+    EXPECT_NE(elsewhere.err.find("(database \"elsewhere\"), this connection is to data source \"" + bench.dsn),
+              std::string::npos)
+        << elsewhere.err;
+    EXPECT_EQ(snapshot(done.shapes), converted);
+
+    // Asked for, it reverts there.
+    const auto asked = undo(done.journal, {"--dsn", bench.bufferedDsn, "--undo-on-other-source"});
+    EXPECT_EQ(asked.exitCode, 0) << asked.out << asked.err;
+    EXPECT_NE(asked.out.find("as --undo-on-other-source asks"), std::string::npos) << asked.out;
+    EXPECT_EQ(snapshot(done.shapes), done.before);
+}
+
+// A journal written before the header kept the database: the data
+// source's name alone is compared, and it says so.
+TEST_F(UndoTest, AnOlderJournalWithoutTheDatabaseComparesTheDataSourceOnly)
+{
+    const RunDone done = runShop();
+    rewriteHeader(done.journal, [](journal::Header& h) { h.database.clear(); });
+    const auto u = undo(done.journal);
+    EXPECT_EQ(u.exitCode, 0) << u.out << u.err;
+    EXPECT_NE(u.out.find("only the data source's name is compared"), std::string::npos) << u.out;
+    EXPECT_EQ(snapshot(done.shapes), done.before);
+    const auto refused = undo(done.journal, {"--dsn", bench.bufferedDsn});
+    EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+}
+
+// A row that cannot be reverted is a conflict that names its reason, and the
+// undo goes on with every other row and table.
+TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
+{
+    const struct {
+        const char* what;
+        const char* table;    // whose rows are conflicts; the other table is reverted whole
+        std::string afterRun; // the application's change after the run
+        const char* column;   // a column of a conflict
+        const char* reason;   // in its text
+    } cases[] = {
+        {"table dropped", "partners", "DROP TABLE " + quoted(name("partners")), "name",
+         "the table is not there any more (dropped or renamed since the run)"},
+        {"table renamed", "partners",
+         "ALTER TABLE " + quoted(name("partners")) + " RENAME TO " + quoted(name("partners_old")), "city",
+         "the table is not there any more (dropped or renamed since the run)"},
+        {"column dropped", "partners", "ALTER TABLE " + quoted(name("partners")) + " DROP COLUMN city", "city",
+         "the column \"city\" is not there any more (dropped or renamed since the run)"},
+        // The run changed the key A-[3 to A-Š3; the application then
+        // inserted a new A-[3, which the revert would collide with.
+        {"old key taken again", "articles", "INSERT INTO " + quoted(name("articles")) + " VALUES ('A-[3', 'Nov', 1)",
+         "code", "the database refused the value before: it breaks a constraint now"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        created.push_back(name("partners_old"));
+        const RunDone done = runShop(std::string(c.what) + ".journal.jsonl");
+        sql.exec(c.afterRun);
+
+        const auto u = undo(done.journal, {"--report", dir.file("undo.json")});
+        EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+        EXPECT_EQ(u.err.find("undo stopped"), std::string::npos) << u.err;
+        const auto report = parseJson(readFile(dir.file("undo.json")));
+        EXPECT_EQ(report.at("result").get<std::string>(), "conflicts");
+        bool found = false;
+        for (const auto& conflict : report.at("conflicts")) {
+            EXPECT_EQ(conflict.at("table").get<std::string>(), text::toUtf8(name(c.table)));
+            EXPECT_EQ(conflict.at("reason").get<std::string>(), "notReverted");
+            const std::string text = conflict.at("text").get<std::string>();
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            found = found || conflict.at("column").get<std::string>() == c.column;
+        }
+        EXPECT_TRUE(found) << u.out;
+        EXPECT_NE(u.out.find("Conflict: table " + text::toUtf8(name(c.table))), std::string::npos) << u.out;
+        // The other table is as before the run.
+        const std::size_t other = std::string(c.table) == "partners" ? 1 : 0;
+        EXPECT_EQ(snapshot({done.shapes[other]}).front(), done.before[other]);
+        dropTable(sql, name("partners_old"));
+    }
+}
+
+// A row another session holds locked: the undo gives up after
+// --lock-timeout with the message a run gives (table, key, seconds).
+TEST_F(UndoTest, ALockWaitIsToldAsARunTellsIt)
+{
+    const RunDone done = runShop();
+    SqlSession application(bench.dsn);
+    application.beginTransaction();
+    application.exec("UPDATE " + quoted(name("articles")) + " SET price = price + 1 WHERE price = 4590");
+
+    const auto u = undo(done.journal, {"--lock-timeout", "1"});
+    application.endTransaction(false);
+    EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+    EXPECT_NE(u.err.find("Table \"" + text::toUtf8(name("articles")) + "\", row code="), std::string::npos) << u.err;
+    EXPECT_NE(u.err.find("another session holds the row locked; gave up after 1 s"), std::string::npos) << u.err;
+    EXPECT_NE(u.err.find("Once the cause is mended, the same undo run again reverts"), std::string::npos) << u.err;
+    const auto again = undo(done.journal);
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(snapshot(done.shapes), done.before);
+}
+
+// The connection lost in the middle of an undo (its server session ended
+// while it waited for a row): it stops there and is no conflict; the values
+// reverted stay reverted, and the same undo run again reverts the rest.
+TEST_F(UndoTest, ALostConnectionStopsTheUndoAndTheSameUndoAgainRevertsTheRest)
+{
+    if (!bench.pg())
+        GTEST_SKIP() << "a server session to end: PostgreSQL";
+    const RunDone done = runShop();
+    SqlSession application(bench.dsn);
+    application.beginTransaction();
+    application.exec("UPDATE " + quoted(name("articles")) + " SET price = price + 1 WHERE price = 4590");
+    const std::string app = "codeconvert-undo-" + std::to_string(getpid());
+    StartedCli cli({"--undo", done.journal, "--lock-timeout", "60"}, {{"PGAPPNAME", app}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sql.scalar("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + app
+                      + "' AND wait_event_type = 'Lock'")
+           != "1") {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the undo never waited for the row";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sql.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + app + "'");
+    const CliResult u = cli.wait();
+    application.endTransaction(false);
+
+    EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+    EXPECT_EQ(u.out.find("Conflict"), std::string::npos) << u.out;
+    EXPECT_NE(u.err.find("the same undo run again reverts"), std::string::npos) << u.err;
+    EXPECT_NE(snapshot(done.shapes), done.before);
+    const auto again = undo(done.journal);
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(snapshot(done.shapes), done.before);
+}
+
+// A key of approximate numbers (SQLite's REAL 0.30000000000000004) that a
+// driver cannot find its row by: the row cannot be located by its key; it
+// is not "gone".
+TEST_F(UndoTest, ARowItsApproximateKeyCannotLocateIsNotCalledGone)
+{
+    const std::string table = name("real_key");
+    created.push_back(table);
+    dropTable(sql, table);
+    sql.exec("CREATE TABLE " + quoted(table) + " (k " + (bench.pg() ? "double precision" : "real")
+             + " primary key, name varchar(40))");
+    sql.exec("INSERT INTO " + quoted(table) + " VALUES (0.1 + 0.2, 'Kova~')");
+    const std::string journal = dir.file("real.journal.jsonl");
+    runCli({"--dsn", bench.dsn, "--journal", journal, "--table", text::toUtf8(table)});
+
+    const auto u = undo(journal, {"--report", dir.file("undo.json")});
+    const auto report = parseJson(readFile(dir.file("undo.json")));
+    for (const auto& conflict : report.at("conflicts")) {
+        EXPECT_FALSE(conflict.at("rowGone").get<bool>()) << u.out;
+        EXPECT_EQ(conflict.at("reason").get<std::string>(), "notLocated");
+        EXPECT_NE(u.out.find("the row cannot be located by its key"), std::string::npos) << u.out;
+    }
+    EXPECT_EQ(sql.scalar("SELECT count(*) FROM " + quoted(table)), "1");
+    EXPECT_EQ(sql.scalar("SELECT name FROM " + quoted(table)), "Kova~");
 }
 
 } // namespace

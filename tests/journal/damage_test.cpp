@@ -119,7 +119,6 @@ TEST_F(JournalDamage, LinesOutOfPlaceAreDamage)
     } cases[] = {
         {"a row left out", line(1) + line(2) + line(4), 3, "row 3 where row 2 belongs", 1},
         {"a row twice", line(1) + line(2) + line(2) + line(3), 3, "row 1 where row 2 belongs", 1},
-        {"a second header", line(1) + line(2) + line(1) + line(3), 3, "a second header", 1},
         {"a blank line", line(1) + line(2) + "\n" + line(3), 3, "too short to be a record", 1},
         {"Windows line ends", line(1) + line(2).insert(line(2).size() - 1, "\r"), 2, "no checksum at its end", 0},
     };
@@ -130,6 +129,39 @@ TEST_F(JournalDamage, LinesOutOfPlaceAreDamage)
         ASSERT_TRUE(read.damage.has_value());
         EXPECT_EQ(read.damage->line, c.line);
         EXPECT_EQ(read.damage->reason, c.reason);
+    }
+}
+
+// Two journals joined with cat may be of different runs and data sources,
+// in either order: refused whole, naming the line where the second begins,
+// also when the first ended in a torn line that swallowed the second's
+// header, and when damage comes before the second journal.
+TEST_F(JournalDamage, TwoJournalsJoinedAreRefused)
+{
+    std::string torn = bytes.substr(0, lineStarts[3] + 10); // line 4 cut short
+    std::string changed = line(3);
+    changed[20] ^= 0x04;
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t line;
+    } cases[] = {
+        {"joined whole", bytes + bytes, 5},
+        {"a second header in the middle", line(1) + line(2) + line(1) + line(3), 3},
+        {"the first ends torn", torn + bytes, 5},
+        {"damage before the second", line(1) + line(2) + changed + bytes, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            readText(c.text);
+            ADD_FAILURE() << "read two journals joined";
+        } catch (const JournalError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "the journal test holds a second journal from line " + std::to_string(c.line)
+                          + " on (two journals joined into one file): nothing is undone from it. Undo each run "
+                            "from its own journal");
+        }
     }
 }
 
@@ -146,7 +178,7 @@ TEST_F(JournalDamage, DamagedHeaderIsRefused)
     }
 }
 
-// Lines sealed here by the rule the README gives: the CRC-32 of the object
+// Lines sealed here by the rule docs/journal-format.md gives: the CRC-32 of the object
 // without its checksum member, appended as the last member.
 std::string sealed(const std::string& object)
 {

@@ -168,6 +168,28 @@ TEST(JournalFile, FailedWriteStopsTheJournal)
     EXPECT_TRUE(read.damage->incomplete);
 }
 
+// A journal whose header cannot be written (the disk is full at once) is
+// removed again: its run is refused before any write, and an empty file
+// would only be mistaken for a journal to undo.
+TEST(JournalFile, AHeaderThatCannotBeWrittenLeavesNoFile)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "no-room.jsonl";
+    const std::string result = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{0, 0};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            JournalWriter writer(path, cc::test::sampleHeader());
+        } catch (const JournalError& e) {
+            return std::string(e.what());
+        }
+        return std::string("the header was written");
+    });
+    EXPECT_EQ(result, "cannot write the journal " + path.string() + ": File too large");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(JournalFile, MissingJournalCannotBeRead)
 {
     TempFolder folder;
@@ -177,6 +199,32 @@ TEST(JournalFile, MissingJournalCannotBeRead)
         FAIL() << "read a journal that does not exist";
     } catch (const JournalError& e) {
         EXPECT_EQ(std::string(e.what()), "cannot open the journal " + path.string() + ": it does not exist");
+    }
+}
+
+// Only a regular file is read as a journal: a pipe would hold the undo
+// until its writer ends, /dev/zero would be read without end. Refused
+// before anything is read, also through a link.
+TEST(JournalFile, WhatIsNoRegularFileIsRefusedBeforeReading)
+{
+    TempFolder folder;
+    const auto fifo = folder.path() / "fifo.jsonl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto link = folder.path() / "link.jsonl";
+    std::filesystem::create_symlink("/dev/zero", link);
+    const struct {
+        std::filesystem::path path;
+        const char* what;
+    } cases[] = {{fifo, "a pipe"}, {"/dev/zero", "a device"}, {link, "a device"}, {folder.path(), "a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            readJournal(c.path);
+            ADD_FAILURE() << "read " << c.what;
+        } catch (const JournalError& e) {
+            EXPECT_EQ(std::string(e.what()), "the journal " + c.path.string() + " is " + c.what
+                                                 + ", not a regular file: nothing was read from it");
+        }
     }
 }
 

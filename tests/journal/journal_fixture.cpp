@@ -13,21 +13,6 @@ namespace cc::test {
 
 using namespace cc::journal;
 
-TempFolder::TempFolder()
-{
-    std::string name = (std::filesystem::temp_directory_path() / "codeconvert-journal-XXXXXX").string();
-    if (!mkdtemp(name.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    path_ = name;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
 // Windows-1250 bytes of UTF-8 source text.

@@ -1,28 +1,15 @@
 #pragma once
-// What the journal tests share: a temporary folder, a header and rows of a
-// small run, and a journal written from them.
+// What the journal tests share: a header and rows of a small run, and a
+// journal written from them (and tests/support/temp_folder.h).
 
 #include "journal/records.h"
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace cc::test {
-
-// A new empty folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 journal::Header sampleHeader();
 // Three rows of two tables, keys of text and integer text, YUSCII fixed.

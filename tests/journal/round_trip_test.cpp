@@ -1,6 +1,7 @@
 // Every kind of value, and the header, written by the writer and read back
-// by the reader exactly; and the file's layout of a value as the README
+// by the reader exactly; and the file's layout of a value as docs/journal-format.md
 // documents it for people and tools.
+#include "journal/error.h"
 #include "journal/reader.h"
 #include "journal/value_json.h"
 #include "journal/writer.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -90,6 +92,37 @@ TEST(JournalRoundTrip, EveryValueKindComesBackExactly)
     }
 }
 
+// The undo's reading: the journal read through once keeping no values,
+// then each row read again from where its line begins, newest first.
+TEST(JournalRoundTrip, EveryRowReadAgainByTheIndexIsTheRowWritten)
+{
+    const auto cases = valueCases();
+    std::vector<RowRecord> rows;
+    for (const auto& c : cases)
+        rows.push_back({"t", {{"k", c.value}}, {{"c", c.value, textValue("x")}, {"d", textValue("y"), c.value}}});
+    TempFolder folder;
+    const auto path = folder.path() / "index.journal.jsonl";
+    cc::test::writeJournal(path, cc::test::sampleHeader(), rows);
+
+    JournalIndex index(path);
+    EXPECT_TRUE(index.header() == cc::test::sampleHeader());
+    EXPECT_FALSE(index.damage().has_value());
+    ASSERT_EQ(index.rows(), rows.size());
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(index.row(i) == rows[i]);
+    }
+
+    // A file changed after it was read through is not trusted.
+    std::string bytes = cc::test::fileBytes(path);
+    bytes[bytes.size() - 30] ^= 0x01;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    EXPECT_THROW(index.row(rows.size() - 1), JournalError);
+}
+
 TEST(JournalRoundTrip, NullAndEmptyStayApart)
 {
     EXPECT_FALSE(nullValue(Kind::Text) == textValue(""));
@@ -110,6 +143,27 @@ TEST(JournalRoundTrip, HeaderComesBackExactly)
     EXPECT_TRUE(read.header == header);
     EXPECT_TRUE(read.rows.empty());
     EXPECT_FALSE(read.damage.has_value());
+}
+
+// The database the driver reported is kept when there is one; a journal
+// written before it was kept (no such member) reads with none.
+TEST(JournalRoundTrip, TheDatabaseNameIsKeptWhenKnown)
+{
+    TempFolder folder;
+    for (const std::string database : {"w1250", ""}) {
+        SCOPED_TRACE(database);
+        const auto path = folder.path() / ("db" + database + ".journal.jsonl");
+        Header header = cc::test::sampleHeader();
+        header.database = database;
+        cc::test::writeJournal(path, header, {});
+        EXPECT_TRUE(readJournal(path).header == header);
+        const std::string file = cc::test::fileBytes(path);
+        if (database.empty())
+            EXPECT_EQ(file.find(R"("database")"), std::string::npos) << file;
+        else
+            EXPECT_NE(file.find(R"("dataSource":"Trelun Demo č","database":"w1250","user")"), std::string::npos)
+                << file;
+    }
 }
 
 TEST(JournalRoundTrip, RowsComeBackInTheOrderWritten)
@@ -161,6 +215,7 @@ TEST(JournalLayout, HeaderAsDocumented)
         R"("dataSource":"Trelun Demo č","user":"Žiga","map":{"from":"^@[]\\~`{}|","to":"ČŽŠĆĐčžšćđ"},)"
         R"("started":"2026-12-14T10:23:07Z","crc32":")"))
         << file;
+    EXPECT_EQ(file.find(R"("database")"), std::string::npos) << "written when the driver reported none";
     EXPECT_EQ(file.find('\n'), file.size() - 1);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -29,21 +28,12 @@ OdbcFiles::OdbcFiles(const std::string& systemSources, const std::string& userSo
                          "run one case per process (ctest does, or use --gtest_filter)";
     configured = true;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "codeconvert-odbc-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    folder_ = pattern;
+    folder_ = temp_.path().string();
     write(folder_ + "/odbc.ini", systemSources);
     write(folder_ + "/odbc-user.ini", userSources);
     write(folder_ + "/odbcinst.ini", "");
     setenv("ODBCSYSINI", folder_.c_str(), 1);
     setenv("ODBCINI", (folder_ + "/odbc-user.ini").c_str(), 1);
-}
-
-OdbcFiles::~OdbcFiles()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 } // namespace cc::test

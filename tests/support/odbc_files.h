@@ -8,6 +8,8 @@
 // configuration, set before its first ODBC call; ctest runs every case of
 // these tests in a process of its own.
 
+#include "tests/support/temp_folder.h"
+
 #include <string>
 
 namespace cc::test {
@@ -15,13 +17,13 @@ namespace cc::test {
 class OdbcFiles {
 public:
     OdbcFiles(const std::string& systemSources, const std::string& userSources);
-    ~OdbcFiles();
     OdbcFiles(const OdbcFiles&) = delete;
     OdbcFiles& operator=(const OdbcFiles&) = delete;
 
     const std::string& folder() const { return folder_; }
 
 private:
+    TempFolder temp_;
     std::string folder_;
 };
 

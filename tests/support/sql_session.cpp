@@ -1,5 +1,7 @@
 #include "tests/support/sql_session.h"
 
+#include "tests/support/quoting.h"
+
 #include <stdexcept>
 
 namespace cc::test {
@@ -167,10 +169,7 @@ void SqlSession::endTransaction(bool commit)
 
 void dropTable(SqlSession& sql, const std::string& name)
 {
-    std::string quoted = "\"";
-    for (char c : name)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    sql.tryExec("DROP TABLE IF EXISTS " + quoted + "\"");
+    sql.tryExec("DROP TABLE IF EXISTS " + quotedName(name));
 }
 
 } // namespace cc::test

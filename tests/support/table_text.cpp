@@ -1,19 +1,14 @@
 #include "tests/support/table_text.h"
 
+#include "tests/support/quoting.h"
+#include "tests/support/yuscii.h"
+
 #include <algorithm>
 #include <stdexcept>
 
 namespace cc::test {
 
 namespace {
-
-std::string quotedName(const std::string& name)
-{
-    std::string q = "\"";
-    for (char c : name)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
 
 std::string literal(const std::string& text)
 {
@@ -27,7 +22,7 @@ std::string shown(const Value& v) { return v ? "'" + *v + "'" : "NULL"; }
 
 } // namespace
 
-TableText readTableText(SqlSession& sql, const Bench& bench, const std::string& table, const std::string& orderBy)
+TableText readTableText(SqlSession& sql, const TestBench& bench, const std::string& table, const std::string& orderBy)
 {
     TableText out;
     const std::string names = bench.pg()
@@ -49,18 +44,6 @@ TableText readTableText(SqlSession& sql, const Bench& bench, const std::string& 
     return out;
 }
 
-std::string yuscii(std::string text)
-{
-    static const std::string from = "^@[]\\~`{}|";
-    static const std::string to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
-    for (char& c : text) {
-        const auto at = from.find(c);
-        if (at != std::string::npos)
-            c = to[at];
-    }
-    return text;
-}
-
 TableText mapped(TableText table, const std::vector<std::string>& columns)
 {
     for (const std::string& name : columns) {
@@ -70,7 +53,7 @@ TableText mapped(TableText table, const std::vector<std::string>& columns)
         const auto c = static_cast<std::size_t>(at - table.columns.begin());
         for (Row& r : table.rows)
             if (r.at(c))
-                r[c] = yuscii(*r[c]);
+                r[c] = converted(*r[c]);
     }
     return table;
 }

@@ -3,7 +3,7 @@
 // the second connection: what a run must leave as it was, byte for byte,
 // except the mapped characters of the text it converts.
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
 
 #include <string>
@@ -20,7 +20,7 @@ struct TableText {
 // server's own output form, exact for every type; time stamps with a time
 // zone in the reading session's zone, offset included); on SQLite its
 // storage class and quote() (a REAL with all 17 digits).
-TableText readTableText(SqlSession& sql, const Bench& bench, const std::string& table, const std::string& orderBy);
+TableText readTableText(SqlSession& sql, const TestBench& bench, const std::string& table, const std::string& orderBy);
 
 // The default YUSCII map over bytes, written apart from the product's.
 std::string yuscii(std::string text);

@@ -1,6 +1,6 @@
 // The application title from the program file's name.
 
-#include "window/app_title.h"
+#include "window/qt/app_title.h"
 
 #include <gtest/gtest.h>
 

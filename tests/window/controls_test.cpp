@@ -3,10 +3,10 @@
 // that take only what Windows-1250 holds, and the table list's text.
 
 #include "tests/window/window_fixture.h"
-#include "window/fonts.h"
-#include "window/status_label.h"
-#include "window/table_list.h"
-#include "window/window_observer.h"
+#include "window/qt/fonts.h"
+#include "window/qt/status_label.h"
+#include "window/qt/table_list.h"
+#include "window/qt/window_observer.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 #include "errors/errors.h"
 #include "odbc/api.h"
 #include "tests/window/window_fixture.h"
-#include "window/app_title.h"
-#include "window/application.h"
-#include "window/message_boxes.h"
+#include "window/qt/app_title.h"
+#include "window/qt/application.h"
+#include "window/qt/message_boxes.h"
 
 #include <QComboBox>
 #include <QLabel>

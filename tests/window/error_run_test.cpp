@@ -5,12 +5,12 @@
 // before left as they were, and the next "Obdelaj" starting again.
 
 #include "errors/errors.h"
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/connection_spy.h"
 #include "tests/support/sql_session.h"
 #include "tests/window/window_fixture.h"
-#include "window/app_title.h"
-#include "window/cp1250_text.h"
+#include "window/qt/app_title.h"
+#include "window/qt/cp1250_text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 
 #include "odbc/api.h"
 #include "tests/window/window_fixture.h"
-#include "window/app_title.h"
-#include "window/data_source_box.h"
+#include "window/qt/app_title.h"
+#include "window/qt/data_source_box.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // text, font and tab order; the window's own settings.
 
 #include "tests/window/window_fixture.h"
-#include "window/app_title.h"
+#include "window/qt/app_title.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

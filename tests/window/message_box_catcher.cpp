@@ -1,6 +1,6 @@
 #include "tests/window/message_box_catcher.h"
 
-#include "window/message_boxes.h"
+#include "window/qt/message_boxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

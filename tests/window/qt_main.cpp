@@ -4,8 +4,8 @@
 // database (--no-data-sources: an empty ODBC configuration;
 // --odbc-config=DIR: the configuration in DIR).
 
-#include "tests/support/bench.h"
-#include "window/application.h"
+#include "tests/support/test_bench.h"
+#include "window/qt/application.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
             useOdbcConfiguration(argv[i] + 14);
         }
     }
-    if (!cc::test::Bench::configureFromArguments(argc, argv, CODECONVERT_BENCH_DIR))
+    if (!cc::test::TestBench::configureFromArguments(argc, argv, CODECONVERT_TESTBENCH_DIR))
         return 2;
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 // The table list's lines as a run takes them.
 
-#include "window/table_lines.h"
+#include "window/form/table_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "tests/support/connection_spy.h"
 #include "tests/window/window_fixture.h"
-#include "window/app_title.h"
-#include "window/cp1250_text.h"
+#include "window/qt/app_title.h"
+#include "window/qt/cp1250_text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 // A window made and shown as the program does it, with every message box it
 // shows caught, and its controls found by their names.
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
 #include "tests/window/message_box_catcher.h"
-#include "window/fcodeconvert.h"
+#include "window/qt/fcodeconvert.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -58,7 +58,7 @@ protected:
 // tables and reads back what a run wrote.
 class WindowDbTest : public WindowTest {
 protected:
-    const Bench& bench = Bench::get();
+    const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
 
     // A new table of (id, t) rows holding the texts.

@@ -2,7 +2,7 @@
 // as "SQL Server": choose the data source, the table list fills, edit it,
 // "Obdelaj", and read back through a second connection what was written.
 
-#include "tests/support/bench.h"
+#include "tests/support/test_bench.h"
 #include "tests/support/sql_session.h"
 #include "tests/window/window_fixture.h"
 

@@ -1,0 +1,22 @@
+#include "convert/describe_table.h"
+
+#include "convert/table_dataset.h"
+#include "text/ascii.h"
+
+namespace cc::convert {
+
+std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table, int lockTimeoutSeconds)
+{
+    // A dataset of its own: the columns come out exactly as a run's dataset
+    // describes them (C types, read whole or bound).
+    TableDataset dataset(connection);
+    dataset.setSql("SELECT * FROM " + text::delimited(table) + " WHERE 1 = 0");
+    dataset.TableLine = table;
+    dataset.LockTimeoutSeconds = lockTimeoutSeconds;
+    dataset.open();
+    std::vector<Field> columns = dataset.fields();
+    dataset.close();
+    return columns;
+}
+
+} // namespace cc::convert
