@@ -455,16 +455,16 @@ TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
         const char* column;   // a column of a conflict
         const char* reason;   // in its text
     } cases[] = {
-        {"table dropped", "partners", "DROP TABLE " + quoted(name("partners")), "name",
+        {"table dropped", "partners", "DROP TABLE " + quotedName(name("partners")), "name",
          "the table is not there any more (dropped or renamed since the run)"},
         {"table renamed", "partners",
-         "ALTER TABLE " + quoted(name("partners")) + " RENAME TO " + quoted(name("partners_old")), "city",
+         "ALTER TABLE " + quotedName(name("partners")) + " RENAME TO " + quotedName(name("partners_old")), "city",
          "the table is not there any more (dropped or renamed since the run)"},
-        {"column dropped", "partners", "ALTER TABLE " + quoted(name("partners")) + " DROP COLUMN city", "city",
+        {"column dropped", "partners", "ALTER TABLE " + quotedName(name("partners")) + " DROP COLUMN city", "city",
          "the column \"city\" is not there any more (dropped or renamed since the run)"},
         // The run changed the key A-[3 to A-Š3; the application then
         // inserted a new A-[3, which the revert would collide with.
-        {"old key taken again", "articles", "INSERT INTO " + quoted(name("articles")) + " VALUES ('A-[3', 'Nov', 1)",
+        {"old key taken again", "articles", "INSERT INTO " + quotedName(name("articles")) + " VALUES ('A-[3', 'Nov', 1)",
          "code", "the database refused the value before: it breaks a constraint now"},
     };
     for (const auto& c : cases) {
@@ -502,7 +502,7 @@ TEST_F(UndoTest, ALockWaitIsToldAsARunTellsIt)
     const RunDone done = runShop();
     SqlSession application(bench.dsn);
     application.beginTransaction();
-    application.exec("UPDATE " + quoted(name("articles")) + " SET price = price + 1 WHERE price = 4590");
+    application.exec("UPDATE " + quotedName(name("articles")) + " SET price = price + 1 WHERE price = 4590");
 
     const auto u = undo(done.journal, {"--lock-timeout", "1"});
     application.endTransaction(false);
@@ -525,7 +525,7 @@ TEST_F(UndoTest, ALostConnectionStopsTheUndoAndTheSameUndoAgainRevertsTheRest)
     const RunDone done = runShop();
     SqlSession application(bench.dsn);
     application.beginTransaction();
-    application.exec("UPDATE " + quoted(name("articles")) + " SET price = price + 1 WHERE price = 4590");
+    application.exec("UPDATE " + quotedName(name("articles")) + " SET price = price + 1 WHERE price = 4590");
     const std::string app = "codeconvert-undo-" + std::to_string(getpid());
     StartedCli cli({"--undo", done.journal, "--lock-timeout", "60"}, {{"PGAPPNAME", app}});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -556,9 +556,9 @@ TEST_F(UndoTest, ARowItsApproximateKeyCannotLocateIsNotCalledGone)
     const std::string table = name("real_key");
     created.push_back(table);
     dropTable(sql, table);
-    sql.exec("CREATE TABLE " + quoted(table) + " (k " + (bench.pg() ? "double precision" : "real")
+    sql.exec("CREATE TABLE " + quotedName(table) + " (k " + (bench.pg() ? "double precision" : "real")
              + " primary key, name varchar(40))");
-    sql.exec("INSERT INTO " + quoted(table) + " VALUES (0.1 + 0.2, 'Kova~')");
+    sql.exec("INSERT INTO " + quotedName(table) + " VALUES (0.1 + 0.2, 'Kova~')");
     const std::string journal = dir.file("real.journal.jsonl");
     runCli({"--dsn", bench.dsn, "--journal", journal, "--table", text::toUtf8(table)});
 
@@ -569,8 +569,8 @@ TEST_F(UndoTest, ARowItsApproximateKeyCannotLocateIsNotCalledGone)
         EXPECT_EQ(conflict.at("reason").get<std::string>(), "notLocated");
         EXPECT_NE(u.out.find("the row cannot be located by its key"), std::string::npos) << u.out;
     }
-    EXPECT_EQ(sql.scalar("SELECT count(*) FROM " + quoted(table)), "1");
-    EXPECT_EQ(sql.scalar("SELECT name FROM " + quoted(table)), "Kova~");
+    EXPECT_EQ(sql.scalar("SELECT count(*) FROM " + quotedName(table)), "1");
+    EXPECT_EQ(sql.scalar("SELECT name FROM " + quotedName(table)), "Kova~");
 }
 
 } // namespace
