@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -464,8 +466,9 @@ TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
          "the column \"city\" is not there any more (dropped or renamed since the run)"},
         // The run changed the key A-[3 to A-Š3; the application then
         // inserted a new A-[3, which the revert would collide with.
-        {"old key taken again", "articles", "INSERT INTO " + quotedName(name("articles")) + " VALUES ('A-[3', 'Nov', 1)",
-         "code", "the database refused the value before: it breaks a constraint now"},
+        {"old key taken again", "articles",
+         "INSERT INTO " + quotedName(name("articles")) + " VALUES ('A-[3', 'Nov', 1)", "code",
+         "the database refused the value before: it breaks a constraint now"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -508,7 +511,11 @@ TEST_F(UndoTest, ALockWaitIsToldAsARunTellsIt)
     application.endTransaction(false);
     EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
     EXPECT_NE(u.err.find("Table \"" + text::toUtf8(name("articles")) + "\", row code="), std::string::npos) << u.err;
-    EXPECT_NE(u.err.find("another session holds the row locked; gave up after 1 s"), std::string::npos) << u.err;
+    // The wait as measured: 1 s, or on SQLite the data source's own longer
+    // wait for a write, which the message names.
+    EXPECT_TRUE(std::regex_search(u.err, std::regex("another session holds the row locked; gave up after "
+                                                    "(1\\.[0-9]|[0-9.]+ s \\(longer than the lock timeout of 1 s)")))
+        << u.err;
     EXPECT_NE(u.err.find("Once the cause is mended, the same undo run again reverts"), std::string::npos) << u.err;
     const auto again = undo(done.journal);
     EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
