@@ -12,6 +12,7 @@
 #include "tests/cli/run_cli.h"
 #include "tests/support/test_bench.h"
 #include "tests/support/quoting.h"
+#include "tests/support/scratch_tables.h"
 #include "tests/support/sql_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yuscii.h"
@@ -44,17 +45,10 @@ class UndoTest : public ::testing::Test {
 protected:
     const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
-    const std::string prefix = "undo" + std::to_string(getpid()) + "_";
-    std::vector<std::string> created;
+    ScratchTables tables{sql, "undo"};
     TempFolder dir;
 
-    void TearDown() override
-    {
-        for (const auto& t : created)
-            dropTable(sql, t);
-    }
-
-    std::string name(const std::string& shortName) const { return prefix + shortName; }
+    std::string name(const std::string& shortName) const { return tables.name(shortName); }
 
     // Partners with every kind of value beside the text, a long text over
     // 32 KB, and articles whose key holds a source character.
@@ -80,19 +74,7 @@ protected:
         };
     }
 
-    void create(const TableShape& shape)
-    {
-        const std::string table = name(shape.name);
-        dropTable(sql, table);
-        sql.exec("CREATE TABLE " + quotedName(table) + " (" + shape.columns + ")");
-        created.push_back(table);
-        for (const auto& row : shape.rows) {
-            std::string marks;
-            for (std::size_t i = 0; i < row.size(); ++i)
-                marks += i ? ", ?" : "?";
-            sql.insert("INSERT INTO " + quotedName(table) + " VALUES (" + marks + ")", row);
-        }
-    }
+    void create(const TableShape& shape) { tables.create(shape.name, shape.columns, shape.rows); }
 
     std::vector<std::vector<Row>> snapshot(const std::vector<TableShape>& shapes)
     {
@@ -277,8 +259,7 @@ TEST_F(UndoTest, ARunWritesItsJournalInTheCurrentFolderByDefault)
 TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
 {
     const std::string table = name("retried");
-    created.push_back(table);
-    dropTable(sql, table);
+    tables.adopt(table);
     sql.exec("CREATE TABLE " + quotedName(table) + " (id int primary key, name varchar(40))");
     sql.insert("INSERT INTO " + quotedName(table) + " VALUES (?, ?)", {"1", "Kova\xE8 in sin"});
 
