@@ -453,7 +453,7 @@ TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        created.push_back(name("partners_old"));
+        tables.adopt(name("partners_old"));
         const RunDone done = runShop(std::string(c.what) + ".journal.jsonl");
         sql.exec(c.afterRun);
 
@@ -542,8 +542,7 @@ TEST_F(UndoTest, ALostConnectionStopsTheUndoAndTheSameUndoAgainRevertsTheRest)
 TEST_F(UndoTest, ARowItsApproximateKeyCannotLocateIsNotCalledGone)
 {
     const std::string table = name("real_key");
-    created.push_back(table);
-    dropTable(sql, table);
+    tables.adopt(table);
     sql.exec("CREATE TABLE " + quotedName(table) + " (k " + (bench.pg() ? "double precision" : "real")
              + " primary key, name varchar(40))");
     sql.exec("INSERT INTO " + quotedName(table) + " VALUES (0.1 + 0.2, 'Kova~')");
