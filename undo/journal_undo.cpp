@@ -2,6 +2,7 @@
 
 #include "convert/describe_table.h"
 #include "convert/journal_values.h"
+#include "convert/lock_wait.h"
 #include "convert/write_back.h"
 #include "errors/errors.h"
 #include "journal/hex.h"
@@ -111,6 +112,7 @@ void JournalUndo::connect(const Settings& settings)
     connection_.UserName = settings.userName.value_or(h.userName);
     connection_.Password = settings.password;
     connection_.connect();
+    convert::boundLockWaits(connection_, settings_.lockTimeoutSeconds);
     connected_ = {connection_.DataSource, connection_.infoText(SQL_DATABASE_NAME).value_or(std::string())};
     // A data source's name is not told apart by letter case (as on Windows);
     // the database is the driver's own answer both times, so it must match
@@ -166,6 +168,7 @@ void JournalUndo::revertRow(journal::RowRecord& row, UndoObserver& observer)
     if (auto refused = tablesRefused_.find(row.table); refused != tablesRefused_.end()) {
         reason = refused->second;
     } else {
+        const convert::LockClock clock(settings_.lockTimeoutSeconds);
         try {
             try {
                 reverterOf(row.table);
@@ -177,8 +180,8 @@ void JournalUndo::revertRow(journal::RowRecord& row, UndoObserver& observer)
             revertLocated(row, observer);
             return;
         } catch (const std::exception& e) {
-            if (convert::isLockWait(e))
-                throwLockWait(e, row.table, keyText(row), settings_.lockTimeoutSeconds);
+            if (isLockWait(e))
+                throwLockWait(e, row.table, keyText(row), clock);
             auto why = rowFailure(e);
             if (!why)
                 throw;

@@ -1,6 +1,6 @@
 #include "undo/row_failure.h"
 
-#include "convert/write_back.h"
+#include "convert/lock_wait.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
 #include "odbc/error.h"
@@ -64,7 +64,7 @@ std::optional<std::string> rowFailure(const std::exception& error)
             return oneLine(own->message());
         return std::nullopt;
     }
-    if (e->connectionLost() || convert::isLockWait(*e))
+    if (e->connectionLost() || e->lockWait())
         return std::nullopt;
     const std::string said = "; the database said: " + oneLine(e->message());
     if (hasState(*e, {"42S02", "42P01"}) || mentions(*e, "no such table"))
@@ -81,18 +81,15 @@ std::optional<std::string> rowFailure(const std::exception& error)
     return std::nullopt;
 }
 
-void throwLockWait(const std::exception& error, const std::string& table, const std::string& keyUtf8, int seconds)
+void throwLockWait(const std::exception& error, const std::string& table, const std::string& keyUtf8,
+                   const convert::LockClock& clock)
 {
     const auto& e = dynamic_cast<const EODBC&>(error);
     const auto key = text::tryFromUtf8(keyUtf8);
-    std::vector<TErrorRec> records{{"", 0,
-                                    "Table \"" + table + "\", row " + (key ? key.bytes : keyUtf8)
-                                        + ": another session holds the row locked; gave up after "
-                                        + std::to_string(seconds)
-                                        + " s, nothing was written to it. The driver said: " + e.message()}};
-    records.insert(records.end(), e.records().begin(), e.records().end());
     odbc::Connection* connection = e.connection();
-    throw EODBC(e.kind(), connection ? connection->ref() : odbc::ConnectionRef(), e.returnCode(), std::move(records));
+    convert::raiseLockWait(e, connection ? connection->ref() : odbc::ConnectionRef(),
+                           {table, ", row " + (key ? key.bytes : keyUtf8), "the row"}, clock,
+                           "nothing was written to it");
 }
 
 } // namespace cc::undo

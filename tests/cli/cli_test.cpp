@@ -8,6 +8,7 @@
 #include "tests/cli/run_cli.h"
 #include "tests/support/test_bench.h"
 #include "tests/support/quoting.h"
+#include "tests/support/scratch_tables.h"
 #include "tests/support/sql_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yuscii.h"
@@ -48,33 +49,15 @@ class CliTest : public ::testing::Test {
 protected:
     const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
-    // Tables of this process only: the bench's databases are shared.
-    const std::string prefix = "cli" + std::to_string(getpid()) + "_";
-    std::vector<std::string> created;
+    // Tables of this process only: the test bench's databases are shared.
+    ScratchTables tables{sql, "cli"};
+    const std::string& prefix = tables.prefix();
     TempFolder dir;
     int journals = 0;
 
-    void TearDown() override
-    {
-        for (const auto& t : created)
-            dropTable(sql, t);
-    }
+    std::string name(const std::string& shortName) const { return tables.name(shortName); }
 
-    std::string name(const std::string& shortName) const { return prefix + shortName; }
-
-    void create(const TableShape& shape)
-    {
-        const std::string table = name(shape.name);
-        dropTable(sql, table);
-        sql.exec("CREATE TABLE " + quotedName(table) + " (" + shape.columns + ")");
-        created.push_back(table);
-        for (const auto& row : shape.rows) {
-            std::string marks;
-            for (std::size_t i = 0; i < row.size(); ++i)
-                marks += i ? ", ?" : "?";
-            sql.insert("INSERT INTO " + quotedName(table) + " VALUES (" + marks + ")", row);
-        }
-    }
+    void create(const TableShape& shape) { tables.create(shape.name, shape.columns, shape.rows); }
 
     std::vector<Row> rows(const TableShape& shape)
     {
@@ -630,9 +613,8 @@ TEST_F(CliTest, ListedTablesMakeATablesFile)
 TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
 {
     const std::string many = name("many");
-    dropTable(sql, many);
+    tables.adopt(many);
     sql.exec("CREATE TABLE " + quotedName(many) + " (id int primary key, t varchar(20))");
-    created.push_back(many);
     const std::string digits = name("digits");
     create({"digits",
             "d int primary key",
@@ -681,9 +663,8 @@ TEST_F(CliTest, AnInterruptedRunStopsAtAGroupBoundaryAndTheNextRunConvertsTheRes
     // each group to disk.
     const long long rowsInTable = bench.pg() ? 10000 : 2000;
     const int batch = bench.pg() ? 2 : 5;
-    dropTable(sql, table);
+    tables.adopt(table);
     sql.exec("CREATE TABLE " + quotedName(table) + " (id int primary key, t varchar(20))");
-    created.push_back(table);
     const std::string digits = name("digits");
     create({"digits",
             "d int primary key",

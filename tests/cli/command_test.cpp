@@ -135,7 +135,7 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
 // without end.
 TEST(CliCommand, AnUndoOfWhatIsNoRegularFileIsRefusedBeforeReading)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string fifo = dir.file("fifo.jsonl");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", dir.file("zero.jsonl"));

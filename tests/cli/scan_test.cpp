@@ -8,6 +8,7 @@
 #include "tests/cli/run_cli.h"
 #include "tests/support/test_bench.h"
 #include "tests/support/quoting.h"
+#include "tests/support/scratch_tables.h"
 #include "tests/support/sql_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yuscii.h"
@@ -29,30 +30,13 @@ class ScanTest : public ::testing::Test {
 protected:
     const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
-    // Tables of this process only: the bench's databases are shared.
-    const std::string prefix = "scan" + std::to_string(getpid()) + "_";
-    std::vector<std::string> created;
+    // Tables of this process only: the test bench's databases are shared.
+    ScratchTables tables{sql, "scan"};
     TempFolder dir;
-
-    void TearDown() override
-    {
-        for (const auto& t : created)
-            dropTable(sql, t);
-    }
 
     std::string create(const std::string& shortName, const std::string& columns, const std::vector<Row>& rows)
     {
-        const std::string table = prefix + shortName;
-        dropTable(sql, table);
-        sql.exec("CREATE TABLE " + quotedName(table) + " (" + columns + ")");
-        created.push_back(table);
-        for (const auto& row : rows) {
-            std::string marks;
-            for (std::size_t i = 0; i < row.size(); ++i)
-                marks += i ? ", ?" : "?";
-            sql.insert("INSERT INTO " + quotedName(table) + " VALUES (" + marks + ")", row);
-        }
-        return table;
+        return tables.create(shortName, columns, rows);
     }
 
     std::vector<Row> rows(const std::string& table, const std::string& orderBy)

@@ -12,12 +12,15 @@
 #include "tests/cli/run_cli.h"
 #include "tests/support/test_bench.h"
 #include "tests/support/quoting.h"
+#include "tests/support/scratch_tables.h"
 #include "tests/support/sql_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yuscii.h"
 #include "text/cp1250.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include <chrono>
 #include <filesystem>
@@ -42,17 +45,10 @@ class UndoTest : public ::testing::Test {
 protected:
     const TestBench& bench = TestBench::get();
     SqlSession sql{bench.dsn};
-    const std::string prefix = "undo" + std::to_string(getpid()) + "_";
-    std::vector<std::string> created;
+    ScratchTables tables{sql, "undo"};
     TempFolder dir;
 
-    void TearDown() override
-    {
-        for (const auto& t : created)
-            dropTable(sql, t);
-    }
-
-    std::string name(const std::string& shortName) const { return prefix + shortName; }
+    std::string name(const std::string& shortName) const { return tables.name(shortName); }
 
     // Partners with every kind of value beside the text, a long text over
     // 32 KB, and articles whose key holds a source character.
@@ -78,19 +74,7 @@ protected:
         };
     }
 
-    void create(const TableShape& shape)
-    {
-        const std::string table = name(shape.name);
-        dropTable(sql, table);
-        sql.exec("CREATE TABLE " + quotedName(table) + " (" + shape.columns + ")");
-        created.push_back(table);
-        for (const auto& row : shape.rows) {
-            std::string marks;
-            for (std::size_t i = 0; i < row.size(); ++i)
-                marks += i ? ", ?" : "?";
-            sql.insert("INSERT INTO " + quotedName(table) + " VALUES (" + marks + ")", row);
-        }
-    }
+    void create(const TableShape& shape) { tables.create(shape.name, shape.columns, shape.rows); }
 
     std::vector<std::vector<Row>> snapshot(const std::vector<TableShape>& shapes)
     {
@@ -275,8 +259,7 @@ TEST_F(UndoTest, ARunWritesItsJournalInTheCurrentFolderByDefault)
 TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
 {
     const std::string table = name("retried");
-    created.push_back(table);
-    dropTable(sql, table);
+    tables.adopt(table);
     sql.exec("CREATE TABLE " + quotedName(table) + " (id int primary key, name varchar(40))");
     sql.insert("INSERT INTO " + quotedName(table) + " VALUES (?, ?)", {"1", "Kova\xE8 in sin"});
 
@@ -455,21 +438,22 @@ TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
         const char* column;   // a column of a conflict
         const char* reason;   // in its text
     } cases[] = {
-        {"table dropped", "partners", "DROP TABLE " + quoted(name("partners")), "name",
+        {"table dropped", "partners", "DROP TABLE " + quotedName(name("partners")), "name",
          "the table is not there any more (dropped or renamed since the run)"},
         {"table renamed", "partners",
-         "ALTER TABLE " + quoted(name("partners")) + " RENAME TO " + quoted(name("partners_old")), "city",
+         "ALTER TABLE " + quotedName(name("partners")) + " RENAME TO " + quotedName(name("partners_old")), "city",
          "the table is not there any more (dropped or renamed since the run)"},
-        {"column dropped", "partners", "ALTER TABLE " + quoted(name("partners")) + " DROP COLUMN city", "city",
+        {"column dropped", "partners", "ALTER TABLE " + quotedName(name("partners")) + " DROP COLUMN city", "city",
          "the column \"city\" is not there any more (dropped or renamed since the run)"},
         // The run changed the key A-[3 to A-Š3; the application then
         // inserted a new A-[3, which the revert would collide with.
-        {"old key taken again", "articles", "INSERT INTO " + quoted(name("articles")) + " VALUES ('A-[3', 'Nov', 1)",
-         "code", "the database refused the value before: it breaks a constraint now"},
+        {"old key taken again", "articles",
+         "INSERT INTO " + quotedName(name("articles")) + " VALUES ('A-[3', 'Nov', 1)", "code",
+         "the database refused the value before: it breaks a constraint now"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        created.push_back(name("partners_old"));
+        tables.adopt(name("partners_old"));
         const RunDone done = runShop(std::string(c.what) + ".journal.jsonl");
         sql.exec(c.afterRun);
 
@@ -502,13 +486,17 @@ TEST_F(UndoTest, ALockWaitIsToldAsARunTellsIt)
     const RunDone done = runShop();
     SqlSession application(bench.dsn);
     application.beginTransaction();
-    application.exec("UPDATE " + quoted(name("articles")) + " SET price = price + 1 WHERE price = 4590");
+    application.exec("UPDATE " + quotedName(name("articles")) + " SET price = price + 1 WHERE price = 4590");
 
     const auto u = undo(done.journal, {"--lock-timeout", "1"});
     application.endTransaction(false);
     EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
     EXPECT_NE(u.err.find("Table \"" + text::toUtf8(name("articles")) + "\", row code="), std::string::npos) << u.err;
-    EXPECT_NE(u.err.find("another session holds the row locked; gave up after 1 s"), std::string::npos) << u.err;
+    // The wait as measured: 1 s, or on SQLite the data source's own longer
+    // wait for a write, which the message names.
+    EXPECT_TRUE(std::regex_search(u.err, std::regex("another session holds the row locked; gave up after "
+                                                    "(1\\.[0-9]|[0-9.]+ s \\(longer than the lock timeout of 1 s)")))
+        << u.err;
     EXPECT_NE(u.err.find("Once the cause is mended, the same undo run again reverts"), std::string::npos) << u.err;
     const auto again = undo(done.journal);
     EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
@@ -525,7 +513,7 @@ TEST_F(UndoTest, ALostConnectionStopsTheUndoAndTheSameUndoAgainRevertsTheRest)
     const RunDone done = runShop();
     SqlSession application(bench.dsn);
     application.beginTransaction();
-    application.exec("UPDATE " + quoted(name("articles")) + " SET price = price + 1 WHERE price = 4590");
+    application.exec("UPDATE " + quotedName(name("articles")) + " SET price = price + 1 WHERE price = 4590");
     const std::string app = "codeconvert-undo-" + std::to_string(getpid());
     StartedCli cli({"--undo", done.journal, "--lock-timeout", "60"}, {{"PGAPPNAME", app}});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -554,11 +542,10 @@ TEST_F(UndoTest, ALostConnectionStopsTheUndoAndTheSameUndoAgainRevertsTheRest)
 TEST_F(UndoTest, ARowItsApproximateKeyCannotLocateIsNotCalledGone)
 {
     const std::string table = name("real_key");
-    created.push_back(table);
-    dropTable(sql, table);
-    sql.exec("CREATE TABLE " + quoted(table) + " (k " + (bench.pg() ? "double precision" : "real")
+    tables.adopt(table);
+    sql.exec("CREATE TABLE " + quotedName(table) + " (k " + (bench.pg() ? "double precision" : "real")
              + " primary key, name varchar(40))");
-    sql.exec("INSERT INTO " + quoted(table) + " VALUES (0.1 + 0.2, 'Kova~')");
+    sql.exec("INSERT INTO " + quotedName(table) + " VALUES (0.1 + 0.2, 'Kova~')");
     const std::string journal = dir.file("real.journal.jsonl");
     runCli({"--dsn", bench.dsn, "--journal", journal, "--table", text::toUtf8(table)});
 
@@ -569,8 +556,8 @@ TEST_F(UndoTest, ARowItsApproximateKeyCannotLocateIsNotCalledGone)
         EXPECT_EQ(conflict.at("reason").get<std::string>(), "notLocated");
         EXPECT_NE(u.out.find("the row cannot be located by its key"), std::string::npos) << u.out;
     }
-    EXPECT_EQ(sql.scalar("SELECT count(*) FROM " + quoted(table)), "1");
-    EXPECT_EQ(sql.scalar("SELECT name FROM " + quoted(table)), "Kova~");
+    EXPECT_EQ(sql.scalar("SELECT count(*) FROM " + quotedName(table)), "1");
+    EXPECT_EQ(sql.scalar("SELECT name FROM " + quotedName(table)), "Kova~");
 }
 
 } // namespace
