@@ -325,6 +325,17 @@ void findJson(std::string_view v, std::vector<Span>& out)
     }
 }
 
+// Appends a span of markup, joined to the one before when they touch
+// ("<div><p>"): a long value of nested tags keeps a few spans, not one per
+// tag (protecting the same bytes).
+static void addMarkup(std::vector<Span>& out, std::size_t begin, std::size_t end)
+{
+    if (!out.empty() && out.back().end == begin && out.back().kind == SpanKind::Markup)
+        out.back().end = end;
+    else
+        out.push_back({begin, end, SpanKind::Markup});
+}
+
 void findMarkup(std::string_view v, std::vector<Span>& out)
 {
     constexpr std::size_t kLongestBracket = 60, kLongestDoubleBrace = 80;
@@ -332,10 +343,10 @@ void findMarkup(std::string_view v, std::vector<Span>& out)
         const u8 c = at(v, i);
         if (c == '<') {
             if (const std::size_t end = tagEnd(v, i)) {
-                out.push_back({i, end, SpanKind::Markup});
+                addMarkup(out, i, end);
                 i = end - 1;
                 if (const std::size_t signs = signsBetweenTags(v, end); signs > end) {
-                    out.push_back({end, signs, SpanKind::Markup});
+                    addMarkup(out, end, signs);
                     i = signs - 1;
                 }
             }
@@ -343,25 +354,25 @@ void findMarkup(std::string_view v, std::vector<Span>& out)
             const std::size_t close = v.find_first_of("[]\r\n", i + 1);
             if (close != std::string_view::npos && v[close] == ']' && close - i <= kLongestBracket
                 && bracketedMarkup(v, i, close)) {
-                out.push_back({i, i + 1, SpanKind::Markup});
-                out.push_back({close, close + 1, SpanKind::Markup});
+                addMarkup(out, i, i + 1);
+                addMarkup(out, close, close + 1);
                 i = close;
             }
         } else if (c == '{' && at(v, i + 1) == '{') {
             const std::size_t close = v.substr(0, i + kLongestDoubleBrace).find("}}", i + 2);
             if (close != std::string_view::npos
                 && v.substr(i, close - i).find_first_of("\r\n") == std::string_view::npos) {
-                out.push_back({i, i + 2, SpanKind::Markup});
-                out.push_back({close, close + 2, SpanKind::Markup});
+                addMarkup(out, i, i + 2);
+                addMarkup(out, close, close + 2);
                 i = close + 1;
             }
         } else if (c == '{' && cssBlockEnd(v, i)) {
             const std::size_t end = cssBlockEnd(v, i);
-            out.push_back({i, end, SpanKind::Markup});
+            addMarkup(out, i, end);
             i = end - 1;
         } else if (c == '{') {
             if (const std::size_t end = placeholderEnd(v, i)) {
-                out.push_back({i, end, SpanKind::Markup});
+                addMarkup(out, i, end);
                 i = end - 1;
             }
         }

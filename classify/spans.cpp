@@ -63,21 +63,6 @@ private:
     std::vector<Span> spans_;
 };
 
-// Markup's candidates that touch ("<div><p>") as one: split around stronger
-// spans, they keep the same bytes, and a value of nested tags keeps a few
-// spans instead of one per tag.
-void joinTouching(std::vector<Span>& spans)
-{
-    std::size_t kept = 0;
-    for (const Span& s : spans) {
-        if (kept > 0 && spans[kept - 1].end == s.begin && spans[kept - 1].kind == s.kind)
-            spans[kept - 1].end = s.end;
-        else
-            spans[kept++] = s;
-    }
-    spans.resize(kept);
-}
-
 } // namespace
 
 std::vector<Span> findSpans(std::string_view value, SpanKinds kinds)
@@ -87,8 +72,6 @@ std::vector<Span> findSpans(std::string_view value, SpanKinds kinds)
     auto take = [&](void (*finder)(std::string_view, std::vector<Span>&), bool split) {
         candidates.clear();
         finder(value, candidates);
-        if (split)
-            joinTouching(candidates);
         taken.settle(candidates, split);
     };
     // Addresses end at a quote, so that they never run across JSON's
