@@ -17,8 +17,10 @@ fi
 args+=(-G "$generator")
 if command -v ccache >/dev/null; then
   # The sloppiness lets ccache cache the files compiled with a precompiled
-  # header; without it each of them is compiled anew every time.
-  args+=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache")
+  # header; without it each of them is compiled anew every time. Paths are
+  # taken relative to the checkout, so that another clone of it (a CI run's)
+  # finds what this one compiled.
+  args+=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=true;ccache")
 fi
 
 cache=$build/CMakeCache.txt
