@@ -145,8 +145,17 @@ grep -qi 'yuscii' scan.out || fail "--scan sorted nothing as YUSCII: $(cat scan.
 make_table wine_lost
 psql_sa -c "BEGIN; LOCK TABLE wine_lost IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(120);" >/dev/null 2>&1 &
 locker=$!
+# The lock is held before the run starts, and the run waits for it longer
+# than this test does (a run's lock waits are bounded: 30 s by default).
+locked=
+for _ in $(seq 300); do
+  locked=$(psql_sa -c "SELECT 1 FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE c.relname = 'wine_lost' AND l.mode = 'AccessExclusiveLock' AND l.granted LIMIT 1")
+  [[ -n $locked ]] && break
+  sleep 0.1
+done
+[[ -n $locked ]] || fail "the table wine_lost was never locked"
 code=0
-timeout 300 "$wine" "$cli" --dsn CodeconvertPg --table wine_lost --no-journal --report lost.json \
+timeout 300 "$wine" "$cli" --dsn CodeconvertPg --table wine_lost --no-journal --report lost.json --lock-timeout 240 \
   </dev/null >lost.out 2>lost.err &
 runner=$!
 waiting=
