@@ -1,7 +1,7 @@
 // The product's conversion of one table, as the front ends start it: a
-// connection to the data source, then "Obdelaj" with the default boxes over
-// a table list of one line, with the run's options of the window (a row at
-// a time) or of the runner (rows in groups, and a journal).
+// connection to the data source, then a run of the default map over a table
+// list of one line, with the run's options of the window (a row at a time)
+// or of the runner (rows in groups, and a journal).
 
 #include "convert/journal_values.h"
 #include "bench/method.h"
@@ -37,13 +37,23 @@ struct Observer : convert::RunObserver {
     }
 };
 
+// The map of the window's default boxes, as both front ends start with.
+const convert::MapText& defaultMapText()
+{
+    static const convert::MapText map
+        = *convert::joinBoxes(convert::defaultSourceBoxes(), convert::defaultTargetBoxes());
+    return map;
+}
+
+convert::CharMap defaultMap() { return convert::CharMap(defaultMapText().from, defaultMapText().to); }
+
 journal::Header journalHeader(const Route& route)
 {
     journal::Header header;
     header.dataSource = route.dsn;
     header.userName = "sa";
-    header.from = convert::FromChars;
-    header.to = convert::ToChars;
+    header.from = defaultMapText().from;
+    header.to = defaultMapText().to;
     header.started = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     header.program = "codeconvert-bench";
     return header;
@@ -56,11 +66,7 @@ MethodResult runProduct(const Route& route, const std::string& table, const Prod
     try {
         convert::Converter converter;
         // As the front ends connect, with the relay's address over the data source's.
-        datasource::Connection& database = converter.Database;
-        database.DataSource = route.dsn;
-        database.UserName = "sa";
-        database.Attributes = route.attributes;
-        database.connect();
+        converter.connect({route.dsn, "sa", "", route.attributes});
 
         MethodResult result;
         convert::Converter::RunOptions& options = converter.Options;
@@ -93,7 +99,7 @@ MethodResult runProduct(const Route& route, const std::string& table, const Prod
 
         Observer observer;
         const Stopwatch watch;
-        converter.Button1Click(convert::defaultSourceBoxes(), convert::defaultTargetBoxes(), {table}, observer);
+        converter.run(defaultMap(), {table}, observer);
         result.seconds = watch.wallSeconds();
         result.cpuSeconds = watch.cpuSeconds();
         result.roundTrips = watch.roundTrips();

@@ -2,7 +2,6 @@
 // engine as the window, with a preview (--dry-run), exclusions, a JSON report
 // and progress for administrators.
 
-#include "cli/connect.h"
 #include "cli/data_sources.h"
 #include "cli/message_text.h"
 #include "cli/options.h"
@@ -45,8 +44,8 @@ int listTables(const cli::Options& options)
     convert::Converter converter;
     try {
         const std::string password = cli::readPassword(options.passwordFile);
-        cli::connectOnce(converter, options.dataSource, options.userName, password);
-        for (const auto& name : cli::listedTables(converter))
+        converter.connect({options.dataSource, options.userName, password, {}});
+        for (const auto& name : converter.listTables())
             std::cout << text::toUtf8(name) << "\n";
     } catch (const cli::UsageError& e) {
         return cli::usageError(e.what(), false);

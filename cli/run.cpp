@@ -1,6 +1,5 @@
 #include "cli/run.h"
 
-#include "cli/connect.h"
 #include "cli/files.h"
 #include "cli/message_text.h"
 #include "cli/password.h"
@@ -58,10 +57,12 @@ std::optional<int> Run::prepare()
         source = {*options_.from};
         target = {*options_.to};
     }
-    if (!convert::buildMap(source, target)) {
+    const auto map = convert::joinBoxes(source, target);
+    if (!map) {
         std::cerr << text::toUtf8(convert::kMapRejected) << std::endl;
         return kUsage;
     }
+    map_ = *map;
 
     try {
         if (options_.tablesFile)
@@ -98,8 +99,8 @@ std::optional<int> Run::prepare()
     stats_.protect = options_.protect;
     stats_.dataSource = options_.dataSource;
     stats_.userName = options_.userName;
-    stats_.from = convert::FromChars;
-    stats_.to = convert::ToChars;
+    stats_.from = map_.from;
+    stats_.to = map_.to;
     stats_.started = journal::isoUtc(started_);
     return std::nullopt;
 }
@@ -117,10 +118,10 @@ std::optional<int> Run::openJournal()
     journal::Header header;
     header.dataSource = options_.dataSource;
     // What the undo compares with its own connection's.
-    header.database = converter_.Database.infoText(SQL_DATABASE_NAME).value_or(std::string());
+    header.database = converter_.connection().infoText(SQL_DATABASE_NAME).value_or(std::string());
     header.userName = options_.userName;
-    header.from = convert::FromChars;
-    header.to = convert::ToChars;
+    header.from = map_.from;
+    header.to = map_.to;
     header.started = started_;
     header.program = std::string("codeconvert-cli ") + programVersion();
     try {
@@ -157,13 +158,13 @@ std::optional<int> Run::connect()
 {
     std::vector<std::string> tables;
     try {
-        connectOnce(converter_, options_.dataSource, options_.userName, password_);
+        converter_.connect({options_.dataSource, options_.userName, password_, {}});
         if (fileTables_)
             tables = *fileTables_;
         else if (!options_.tables.empty())
             tables = options_.tables;
         else
-            tables = listedTables(converter_);
+            tables = converter_.listTables();
     } catch (const std::exception& e) {
         const auto failure = failureOf(e);
         odbc::releaseError(e);
@@ -232,7 +233,7 @@ bool Run::leftOut(const std::string& table, const std::string& column) const
     if (exclusions_.column(table, column))
         return true;
     // Asked while the table's statement is open: its fields are described.
-    for (const auto& f : converter_.tbTable.fields())
+    for (const auto& f : converter_.table().fields())
         if (f.name == column)
             return skipped(table, f);
     return false;
@@ -259,10 +260,10 @@ std::optional<int> Run::convertTables()
     }
     converter_.Options.excluded
         = [this](const std::string& table, const std::string& column) { return leftOut(table, column); };
-    converter_.useMap(convert::FromChars, convert::ToChars);
-    converter_.tbTable.close();
-    Scan& scan = scan_.emplace(convert::CharMap(convert::FromChars, convert::ToChars), options_.protect, options_.scan,
-                               converter_.Options.excluded, words_ ? &*words_ : nullptr);
+    const convert::CharMap map(map_.from, map_.to);
+    converter_.closeTable();
+    Scan& scan
+        = scan_.emplace(map, options_.protect, options_.scan, converter_.Options.excluded, words_ ? &*words_ : nullptr);
     if (scan.active())
         converter_.Options.convertText = [&scan](const std::string& column, std::string_view value, std::string& out) {
             scan.convertText(column, value, out);
@@ -281,15 +282,15 @@ std::optional<int> Run::convertTables()
         collector.beginTable(i);
         scan.beginTable(table.name);
         RowWatcher watcher(
-            collector, [&] { scan.rowRead(converter_.tbTable); }, [&] { scan.rowRetried(); });
+            collector, [&] { scan.rowRead(converter_.table()); }, [&] { scan.rowRetried(); });
         try {
-            converter_.convertTable(table.name, watcher);
+            converter_.convertTable(map, table.name, watcher);
         } catch (const std::exception& e) {
             failure = failureOf(e);
             odbc::releaseError(e);
         }
         std::vector<ColumnStats> columns;
-        for (const auto& f : converter_.tbTable.fields())
+        for (const auto& f : converter_.table().fields())
             if (convert::isText(f.type)) {
                 ColumnStats c;
                 c.name = f.name;
@@ -311,7 +312,7 @@ std::optional<int> Run::convertTables()
                       << " would fail here in a run; the dry run goes on." << std::endl;
         }
     }
-    converter_.tbTable.close();
+    converter_.closeTable();
     return std::nullopt;
 }
 

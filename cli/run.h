@@ -55,6 +55,7 @@ private:
     std::chrono::sys_seconds started_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     Display display_;
     convert::Converter converter_;
+    convert::MapText map_; // the run's, from --from and --to or the defaults
     std::string password_;
     std::optional<std::vector<std::string>> fileTables_;
     Exclusions exclusions_;

@@ -21,15 +21,29 @@ const Boxes& defaultTargetBoxes()
     return boxes;
 }
 
+namespace {
+std::string joined(const Boxes& boxes)
+{
+    std::string text;
+    for (const auto& box : boxes)
+        text += box;
+    return text;
+}
+} // namespace
+
 bool buildMap(const Boxes& source, const Boxes& target)
 {
-    FromChars.clear();
-    ToChars.clear();
-    for (const auto& s : source)
-        FromChars += s;
-    for (const auto& t : target)
-        ToChars += t;
+    FromChars = joined(source);
+    ToChars = joined(target);
     return FromChars.size() == 10 && ToChars.size() == 10;
+}
+
+std::optional<MapText> joinBoxes(const Boxes& source, const Boxes& target)
+{
+    MapText map{joined(source), joined(target)};
+    if (map.from.size() != 10 || map.to.size() != 10)
+        return std::nullopt;
+    return map;
 }
 
 CharMap::CharMap(std::string_view from, std::string_view to)

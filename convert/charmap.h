@@ -3,6 +3,7 @@
 // from the twenty character boxes at every run.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,13 @@ const Boxes& defaultTargetBoxes();
 // Joins the box texts into FromChars and ToChars; true when both hold
 // exactly ten bytes. Only the joined lengths count.
 bool buildMap(const Boxes& source, const Boxes& target);
+
+// The same as a value, for a front end that keeps no module state: the
+// joined source and target characters, when both are ten bytes.
+struct MapText {
+    std::string from, to;
+};
+std::optional<MapText> joinBoxes(const Boxes& source, const Boxes& target);
 
 // The map as a lookup: the first matching position wins; every byte is
 // mapped once, from the value as read.

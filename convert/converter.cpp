@@ -31,28 +31,38 @@ Converter::~Converter()
     tbTable.writeThrough(nullptr); // its statements go before the writer
 }
 
-std::vector<std::string> Converter::fDataSourceChange(const std::string& dataSource, const std::string& userName,
-                                                      const std::string& password)
+void Converter::connect(const ConnectionSettings& settings)
 {
     tbTable.writeThrough(nullptr);
     writer_.reset();
+    Database.disconnect();
+    Database.DataSource = settings.dataSource;
+    Database.UserName = settings.userName;
+    Database.Password = settings.password;
+    Database.Attributes = settings.attributes;
+    Database.connect();
+}
+
+std::vector<std::string> Converter::listTables()
+{
+    oeCatalog.refresh();
+    std::vector<std::string> names = oeCatalog.tableNames();
+    oeCatalog.release();
+    return names;
+}
+
+std::vector<std::string> Converter::fDataSourceChange(const std::string& dataSource, const std::string& userName,
+                                                      const std::string& password)
+{
     try {
-        Database.disconnect();
-        Database.Attributes.clear();
-        Database.DataSource = dataSource;
-        Database.UserName = userName;
-        Database.Password = password;
-        Database.connect();
+        connect({dataSource, userName, password, {}});
     } catch (const std::exception& e) {
         // Swallowed: the listing below tries the connection once more and
         // reports what it finds.
         odbc::releaseError(e);
     } catch (...) {
     }
-    oeCatalog.refresh();
-    std::vector<std::string> names = oeCatalog.tableNames();
-    oeCatalog.release();
-    return names;
+    return listTables();
 }
 
 void Converter::Button1Click(const Boxes& source, const Boxes& target, const std::vector<std::string>& tableLines,
@@ -62,19 +72,21 @@ void Converter::Button1Click(const Boxes& source, const Boxes& target, const std
         observer.message(kMapRejected);
         throw EAbort();
     }
-    useMap(FromChars, ToChars);
+    run(CharMap(FromChars, ToChars), tableLines, observer);
+}
 
+void Converter::run(const CharMap& map, const std::vector<std::string>& tables, RunObserver& observer)
+{
     tbTable.close();
-    for (const auto& line : tableLines)
-        convertTable(line, observer);
+    for (const auto& line : tables)
+        convertTable(map, line, observer);
     observer.progress(100);
     observer.status(kRunCompleted);
 }
 
-void Converter::useMap(const std::string& from, const std::string& to) { map_ = std::make_unique<CharMap>(from, to); }
-
-void Converter::convertTable(const std::string& line, RunObserver& observer)
+void Converter::convertTable(const CharMap& map, const std::string& line, RunObserver& observer)
 {
+    map_ = map;
     observer_ = &observer;
     observer.progress(0);
     observer.status(line);
@@ -119,13 +131,9 @@ odbc::Connection& Converter::groupWrites()
         return Database;
     }
     if (!writer_) {
+        // The table's own connection's settings, as its data source holds them.
         writer_ = std::make_unique<datasource::Connection>();
-        writer_->DataSource = Database.DataSource;
-        writer_->UserName = Database.UserName;
-        writer_->Password = Database.Password;
-        writer_->Driver = Database.Driver;
-        writer_->Attributes = Database.Attributes;
-        writer_->LoginTimeoutSeconds = Database.LoginTimeoutSeconds;
+        writer_->takeSettings(Database);
     }
     writer_->connect();
     if (Options.boundEveryLockWait)

@@ -18,15 +18,44 @@
 
 namespace cc::convert {
 
+// What a connection is made with.
+struct ConnectionSettings {
+    std::string dataSource;
+    std::string userName;
+    std::string password;
+    // More "KEY=value" parts of the connection string (the benchmark's relay).
+    std::vector<std::string> attributes;
+};
+
 class Converter {
 public:
     Converter();
     ~Converter();
 
+    // The window's components (its names); the engine's own functions
+    // below are what the other front ends call.
     // Declared first so that it outlives every statement on it.
     datasource::Connection Database;
     datasource::Catalog oeCatalog{Database};
     TableDataset tbTable{Database};
+
+    // Closes what was open and connects with the settings; raises the
+    // driver's error when it cannot.
+    void connect(const ConnectionSettings& settings);
+    // The tables the connected data source lists (type TABLE, any owner, in
+    // the driver's order); connects again when the connection was lost.
+    std::vector<std::string> listTables();
+    // The connection, for what the driver reports of it.
+    odbc::Connection& connection() noexcept { return Database; }
+    // Converts each table in turn with the map; raises what stops it.
+    void run(const CharMap& map, const std::vector<std::string>& tables, RunObserver& observer);
+    // One table of a run, for a front end that walks the tables itself.
+    void convertTable(const CharMap& map, const std::string& line, RunObserver& observer);
+    // The table read last: its columns and its current row (valid until the
+    // next table), and closing it.
+    TableDataset& table() noexcept { return tbTable; }
+    const TableDataset& table() const noexcept { return tbTable; }
+    void closeTable() noexcept { tbTable.close(); }
 
     // A change of the data source: close, reopen with the given settings
     // (failures there are swallowed), then list the tables. A failure of the
@@ -78,11 +107,6 @@ public:
     };
     RunOptions Options;
 
-    // The run's parts, for a front end that walks the tables itself: the map
-    // in force, and one table of the run.
-    void useMap(const std::string& from, const std::string& to);
-    void convertTable(const std::string& line, RunObserver& observer);
-
     // Attempts at writing a row that the application keeps changing.
     static constexpr int kWriteAttempts = 3;
     // A group is sent early once its values hold this many bytes, or once
@@ -112,7 +136,7 @@ private:
     // Puts back into t (the map's conversion of s) what convertText keeps.
     void keepWide(const std::string& column, const std::u16string& s, std::u16string& t);
 
-    std::unique_ptr<CharMap> map_;
+    std::optional<CharMap> map_; // the run's
     bool rowChanged_ = false;
     std::vector<std::size_t> changedFields_; // of the current row
     std::string converted_;                  // convertText's result, its room reused

@@ -19,4 +19,14 @@ void Connection::connect()
     }
 }
 
+void Connection::takeSettings(const Connection& other)
+{
+    DataSource = other.DataSource;
+    UserName = other.UserName;
+    Password = other.Password;
+    Driver = other.Driver;
+    Attributes = other.Attributes;
+    LoginTimeoutSeconds = other.LoginTimeoutSeconds;
+}
+
 } // namespace cc::datasource

@@ -23,6 +23,9 @@ public:
 
     // Opens with the stored settings; nothing when already open.
     void connect();
+    // The other connection's settings (not its state): a second connection
+    // to the same data source.
+    void takeSettings(const Connection& other);
 };
 
 } // namespace cc::datasource

@@ -54,9 +54,8 @@ protected:
         converter.Options.batchRows = batch;
         connect(dsn);
         return failure([&] {
-            convert::buildMap(convert::defaultSourceBoxes(), convert::defaultTargetBoxes());
-            converter.useMap(convert::FromChars, convert::ToChars);
-            converter.convertTable(name, rows);
+            const auto map = convert::joinBoxes(convert::defaultSourceBoxes(), convert::defaultTargetBoxes());
+            converter.convertTable(convert::CharMap(map->from, map->to), name, rows);
         });
     }
 };
