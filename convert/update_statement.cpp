@@ -218,8 +218,9 @@ std::vector<SQLLEN> UpdateStatement::executeArray(const std::vector<const std::v
     } catch (...) {
         try {
             statement_.setAttribute(SQL_ATTR_PARAMSET_SIZE, 1);
-        } catch (...) {
+        } catch (const std::exception& e) {
             // A lost connection: the statement is released with it.
+            odbc::releaseError(e);
         }
         throw;
     }

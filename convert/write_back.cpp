@@ -322,6 +322,7 @@ void WriteBack::undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows)
         undone = update.execute(fields, connection_.needLongDataLength());
     } catch (const std::exception& e) {
         failure = e.what();
+        odbc::releaseError(e); // a lost connection is shut down here, as anywhere
     }
     for (Field& f : fields)
         if (f.changed)
