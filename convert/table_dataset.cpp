@@ -299,6 +299,13 @@ std::u16string TableDataset::wideText(const Field& f, const std::string& bytes) 
     return f.type == FieldType::ftString ? text::trimTrailing(text) : text;
 }
 
+odbc::Statement& TableDataset::statement()
+{
+    if (!statement_ || !statement_->allocated())
+        throw EDatabaseError("Cannot perform this operation on a closed dataset");
+    return *statement_;
+}
+
 WriteBack& TableDataset::writeBack()
 {
     if (!writeBack_)

@@ -115,9 +115,15 @@ public:
     // Those key columns (indexes in fields(), result order), located first.
     const std::vector<std::size_t>& keyFields();
 
-private:
-    friend class WriteBack;
+    // What the row write-back works on: the table's open statement (its
+    // result columns' descriptions), the current row's fields, the
+    // connection that reads (and lists keys) and the one that writes.
+    odbc::Statement& statement();
+    std::vector<Field>& rowFields() noexcept { return fields_; }
+    datasource::Connection& readConnection() noexcept { return connection_; }
+    odbc::Connection& writeConnection() noexcept { return writes_ ? *writes_ : connection_; }
 
+private:
     WriteBack& writeBack();
     void releaseStatement() noexcept;
     void forget() noexcept;

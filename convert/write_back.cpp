@@ -53,7 +53,7 @@ std::string shown(const Field& f)
 
 WriteBack::WriteBack(TableDataset& dataset, int lockTimeoutSeconds)
     : dataset_(dataset),
-      connection_(dataset.writes_ ? *dataset.writes_ : dataset.connection_),
+      connection_(dataset.writeConnection()),
       lockTimeoutSeconds_(lockTimeoutSeconds)
 {
 }
@@ -62,7 +62,7 @@ WriteBack::~WriteBack() = default;
 
 std::vector<std::string> WriteBack::keyNames(const std::string& schema)
 {
-    auto st = std::make_unique<odbc::Statement>(dataset_.connection_); // the catalog, as the table reads
+    auto st = std::make_unique<odbc::Statement>(dataset_.readConnection()); // the catalog, as the table reads
     st->makeReadOnlyForwardOnly();
     auto text = [&st](SQLUSMALLINT column) { return odbc::readWhole(*st, column, SQL_C_CHAR).value_or(std::string()); };
 
@@ -86,7 +86,7 @@ void WriteBack::locate()
 {
     if (located_)
         return;
-    odbc::Statement& table = *dataset_.statement_;
+    odbc::Statement& table = dataset_.statement();
     // Names are taken byte for byte: "t " is not "t".
     const std::string schema = table.columnText(1, SQL_DESC_SCHEMA_NAME).value_or(std::string());
     auto name = table.columnText(1, SQL_DESC_TABLE_NAME);
@@ -97,7 +97,7 @@ void WriteBack::locate()
     table_ = *name;
 
     keys_.clear();
-    auto& fields = dataset_.fields_;
+    auto& fields = dataset_.rowFields();
     for (const auto& key : keyNames(schema)) {
         // The exact name first: a table may hold both "ID" and "id".
         auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == key; });
@@ -125,13 +125,13 @@ std::vector<std::size_t> WriteBack::writableChangedColumns()
 {
     locate();
     std::vector<std::size_t> columns;
-    for (std::size_t i = 0; i < dataset_.fields_.size(); ++i)
-        if (dataset_.fields_[i].changed && updatable_[i])
+    for (std::size_t i = 0; i < dataset_.rowFields().size(); ++i)
+        if (dataset_.rowFields()[i].changed && updatable_[i])
             columns.push_back(i);
     return columns;
 }
 
-std::string WriteBack::keyText() const { return keyText(dataset_.fields_); }
+std::string WriteBack::keyText() const { return keyText(dataset_.rowFields()); }
 
 std::string WriteBack::keyText(const std::vector<Field>& fields) const
 {
@@ -160,7 +160,7 @@ UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns)
 {
     auto& update = updates_[columns];
     if (!update || !update->allocated())
-        update = std::make_unique<UpdateStatement>(connection_, table_, dataset_.fields_, columns, keys_, dbmsName_,
+        update = std::make_unique<UpdateStatement>(connection_, table_, dataset_.rowFields(), columns, keys_, dbmsName_,
                                                    lockTimeoutSeconds_);
     return *update;
 }
@@ -179,13 +179,13 @@ WriteResult WriteBack::write()
         return WriteResult::Written; // nothing the driver lets the run write
     UpdateStatement& update = updateFor(columns);
     if (dataset_.BeforeRowWrite)
-        dataset_.BeforeRowWrite(RowChange{table_, dataset_.fields_, keys_, columns});
+        dataset_.BeforeRowWrite(RowChange{table_, dataset_.rowFields(), keys_, columns});
     if (dataset_.BeforeGroupSent)
         dataset_.BeforeGroupSent();
     SQLLEN rows = 0;
     const LockClock clock(lockTimeoutSeconds_);
     try {
-        rows = update.execute(dataset_.fields_, connection_.needLongDataLength());
+        rows = update.execute(dataset_.rowFields(), connection_.needLongDataLength());
     } catch (const EODBC& e) {
         if (!e.lockWait())
             throw;
@@ -195,7 +195,7 @@ WriteResult WriteBack::write()
         return WriteResult::Missed;
     if (rows > 1)
         undoOnMoreThanOneRow(update, rows);
-    written_.add(keyBytes(dataset_.fields_));
+    written_.add(keyBytes(dataset_.rowFields()));
     return WriteResult::Written;
 }
 
@@ -312,7 +312,7 @@ std::string WriteBack::keyBytes(const std::vector<Field>& fields) const
 // values), and the run stops.
 void WriteBack::undoOnMoreThanOneRow(UpdateStatement& update, SQLLEN rows)
 {
-    auto& fields = dataset_.fields_;
+    auto& fields = dataset_.rowFields();
     for (Field& f : fields)
         if (f.changed)
             f.value.swap(f.newValue);
@@ -341,10 +341,10 @@ void WriteBack::reread()
     // A key that a row already written in this table had too: it cannot
     // locate the row that was read (its text form, as the driver gives it,
     // names another row as well).
-    if (written_.seen(keyBytes(dataset_.fields_)))
+    if (written_.seen(keyBytes(dataset_.rowFields())))
         rowFailed("the row cannot be located: the key as read also names a row the run already wrote in this "
                   "table (its text form is not exact); nothing was written to it.");
-    auto& fields = dataset_.fields_;
+    auto& fields = dataset_.rowFields();
     if (!reread_ || !reread_->allocated()) {
         std::string text = "SELECT * FROM " + text::delimited(table_) + " WHERE ";
         for (std::size_t n = 0; n < keys_.size(); ++n)
