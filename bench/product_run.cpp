@@ -77,7 +77,7 @@ MethodResult runProduct(const Route& route, const std::string& table, const Prod
             std::filesystem::remove(settings.journal);
             // The header's made and flushed before the timed part, as the runner does.
             journal.emplace(settings.journal, journalHeader(route));
-            options.beforeWrite = [&](const convert::RowChange& change) {
+            options.beforeWrite = [&](const dataset::RowChange& change) {
                 journal->append(convert::rowRecord(change));
                 ++unsynced;
                 if (settings.syncEachRecord) {

@@ -1,7 +1,7 @@
 #include "cli/exclusions.h"
 
 #include "cli/options.h"
-#include "convert/structured_types.h"
+#include "dataset/structured_types.h"
 #include "text/cp1250.h"
 
 #include <algorithm>
@@ -98,11 +98,11 @@ Inclusions resolveInclusions(const std::vector<std::string>& values, const std::
     return result;
 }
 
-void checkInclusions(const Inclusions& inclusions, const std::string& table, const std::vector<convert::Field>& columns)
+void checkInclusions(const Inclusions& inclusions, const std::string& table, const std::vector<dataset::Field>& columns)
 {
     for (const auto& name : inclusions.columnsOf(table)) {
         const std::string shown = "--include " + text::toUtf8(table) + "." + text::toUtf8(name);
-        auto it = std::find_if(columns.begin(), columns.end(), [&](const convert::Field& f) { return f.name == name; });
+        auto it = std::find_if(columns.begin(), columns.end(), [&](const dataset::Field& f) { return f.name == name; });
         if (it == columns.end()) {
             std::vector<std::string> have;
             for (const auto& f : columns)
@@ -110,7 +110,7 @@ void checkInclusions(const Inclusions& inclusions, const std::string& table, con
             throw UsageError(shown + ": table " + text::toUtf8(table) + " has no column " + text::toUtf8(name)
                              + " (its columns: " + namesOf(have) + ")");
         }
-        if (!convert::isText(it->type) || !convert::isStructuredType(it->typeName))
+        if (!dataset::isText(it->type) || !dataset::isStructuredType(it->typeName))
             throw UsageError(shown + ": not a column of a structured type (its type: "
                              + text::toUtf8(it->typeName.empty() ? "not named by the driver" : it->typeName)
                              + "); text columns are converted without --include");

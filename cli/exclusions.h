@@ -2,7 +2,7 @@
 // --exclude: whole tables and single columns kept out of a run; --include:
 // structured columns converted all the same.
 
-#include "convert/field.h"
+#include "dataset/field.h"
 
 #include <set>
 #include <string>
@@ -46,8 +46,8 @@ Inclusions resolveInclusions(const std::vector<std::string>& values, const std::
                              const Exclusions& exclusions);
 
 // UsageError unless every included column of the table is one of its
-// columns and of a structured type (convert/structured_types.h).
+// columns and of a structured type (dataset/structured_types.h).
 void checkInclusions(const Inclusions& inclusions, const std::string& table,
-                     const std::vector<convert::Field>& columns);
+                     const std::vector<dataset::Field>& columns);
 
 } // namespace cc::cli

@@ -10,7 +10,7 @@
 #include "cli/table_list.h"
 #include "convert/journal_values.h"
 #include "convert/messages.h"
-#include "convert/structured_types.h"
+#include "dataset/structured_types.h"
 #include "journal/error.h"
 #include "journal/file_name.h"
 #include "journal/utc_time.h"
@@ -200,7 +200,7 @@ std::optional<int> Run::checkColumns()
         if (exclusions_.table(name) || (exclusions_.columnsOf(name).empty() && inclusions_.columnsOf(name).empty()))
             continue;
         try {
-            const std::vector<convert::Field> columns = converter_.describeTable(name);
+            const std::vector<dataset::Field> columns = converter_.describeTable(name);
             std::vector<std::string> names;
             for (const auto& f : columns)
                 names.push_back(f.name);
@@ -222,9 +222,9 @@ std::optional<int> Run::checkColumns()
     return std::nullopt;
 }
 
-bool Run::skipped(const std::string& table, const convert::Field& field) const
+bool Run::skipped(const std::string& table, const dataset::Field& field) const
 {
-    return convert::isText(field.type) && convert::isStructuredType(field.typeName)
+    return dataset::isText(field.type) && dataset::isStructuredType(field.typeName)
            && !exclusions_.column(table, field.name) && !inclusions_.column(table, field.name);
 }
 
@@ -255,7 +255,7 @@ std::optional<int> Run::convertTables()
     // it did not record are sent.
     if (journal_) {
         converter_.Options.beforeWrite
-            = [this](const convert::RowChange& change) { journal_->append(convert::rowRecord(change)); };
+            = [this](const dataset::RowChange& change) { journal_->append(convert::rowRecord(change)); };
         converter_.Options.beforeGroupSent = [this] { journal_->sync(); };
     }
     converter_.Options.excluded
@@ -291,7 +291,7 @@ std::optional<int> Run::convertTables()
         }
         std::vector<ColumnStats> columns;
         for (const auto& f : converter_.table().fields())
-            if (convert::isText(f.type)) {
+            if (dataset::isText(f.type)) {
                 ColumnStats c;
                 c.name = f.name;
                 c.type = f.typeName;

@@ -45,7 +45,7 @@ private:
     // Whether a column of the table in progress is left out: excluded, or of
     // a structured type and not included.
     bool leftOut(const std::string& table, const std::string& column) const;
-    bool skipped(const std::string& table, const convert::Field& field) const;
+    bool skipped(const std::string& table, const dataset::Field& field) const;
 
     const Options& options_;
     RunStats stats_;

@@ -1,6 +1,6 @@
 #include "cli/scan.h"
 
-#include "convert/field.h"
+#include "dataset/field.h"
 #include "odbc/connection.h"
 #include "text/cp1250.h"
 
@@ -71,7 +71,7 @@ void Scan::beginTable(const std::string& table)
     collisions_.reset();
 }
 
-void Scan::findKeys(convert::TableDataset& rows)
+void Scan::findKeys(dataset::TableDataset& rows)
 {
     keysLooked_ = true;
     try {
@@ -84,10 +84,10 @@ void Scan::findKeys(convert::TableDataset& rows)
     }
     collisions_.emplace();
     for (std::size_t i : keys_) {
-        const convert::Field& f = rows.fields()[i];
+        const dataset::Field& f = rows.fields()[i];
         keyNames_.push_back(f.name);
         // Only a key with text the run converts can change.
-        keysTracked_ = keysTracked_ || (convert::isText(f.type) && !(excluded_ && excluded_(table_, f.name)));
+        keysTracked_ = keysTracked_ || (dataset::isText(f.type) && !(excluded_ && excluded_(table_, f.name)));
     }
 }
 
@@ -97,7 +97,7 @@ void Scan::rowRetried()
         f.rowSpans = 0;
 }
 
-void Scan::rowRead(convert::TableDataset& rows)
+void Scan::rowRead(dataset::TableDataset& rows)
 {
     for (auto& [name, f] : columns_) {
         f.protectedSpans += f.rowSpans;
@@ -111,13 +111,13 @@ void Scan::rowRead(convert::TableDataset& rows)
         return;
     classify::Key before, after;
     for (std::size_t i : keys_) {
-        const convert::Field& f = rows.fields()[i];
+        const dataset::Field& f = rows.fields()[i];
         if (f.isNull) {
             before.emplace_back();
             after.emplace_back();
             continue;
         }
-        if (!convert::isText(f.type)) {
+        if (!dataset::isText(f.type)) {
             before.emplace_back(f.value);
             after.emplace_back(f.value);
             continue;

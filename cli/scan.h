@@ -13,7 +13,7 @@
 #include "cli/run_stats.h"
 #include "convert/charmap.h"
 #include "convert/run_observer.h"
-#include "convert/table_dataset.h"
+#include "dataset/table_dataset.h"
 
 #include <functional>
 #include <map>
@@ -47,7 +47,7 @@ public:
     void beginTable(const std::string& table);
     // After each row, while the row is current: the row's protected spans
     // count, and in a scan its key is read.
-    void rowRead(convert::TableDataset& rows);
+    void rowRead(dataset::TableDataset& rows);
     // The row is read again to be converted anew: what the hook counted of
     // it is dropped, so that the row counts once.
     void rowRetried();
@@ -61,7 +61,7 @@ private:
         long long rowSpans = 0; // of the current row, until it is settled
         std::optional<classify::ColumnSummary> summary;
     };
-    void findKeys(convert::TableDataset& rows);
+    void findKeys(dataset::TableDataset& rows);
 
     convert::CharMap map_;
     classify::Classifier classifier_;

@@ -17,6 +17,7 @@ foreach(library IN ITEMS
     cc_text cc_errors cc_version
     cc_odbc cc_journal
     cc_datasource
+    cc_dataset
     cc_convert cc_journal_values cc_undo
     cc_classify cc_form cc_window cc_bench_relay
     cc_cli)

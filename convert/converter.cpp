@@ -1,9 +1,9 @@
 #include "convert/converter.h"
 
-#include "convert/lock_wait.h"
+#include "dataset/lock_wait.h"
 #include "convert/messages.h"
 #include "convert/progress.h"
-#include "convert/write_back.h"
+#include "dataset/write_back.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
 #include "text/ascii.h"
@@ -98,7 +98,7 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
     tbTable.BeforeGroupSent = Options.beforeGroupSent;
     if (Options.boundEveryLockWait) {
         Database.connect();
-        boundLockWaits(Database, Options.lockTimeoutSeconds);
+        dataset::boundLockWaits(Database, Options.lockTimeoutSeconds);
     }
     const bool grouped = !Options.dryRun && Options.batchRows > 1;
     if (!grouped) {
@@ -137,7 +137,7 @@ odbc::Connection& Converter::groupWrites()
     }
     writer_->connect();
     if (Options.boundEveryLockWait)
-        boundLockWaits(*writer_, Options.lockTimeoutSeconds);
+        dataset::boundLockWaits(*writer_, Options.lockTimeoutSeconds);
     tbTable.writeThrough(writer_.get());
     return *writer_;
 }
@@ -147,8 +147,7 @@ odbc::Connection& Converter::groupWrites()
 void Converter::endGroupedWrites(odbc::Connection& writes, bool succeeded)
 {
     tbTable.close();
-    group_.clear();
-    groupRowNumbers_.clear();
+    group_.startTable();
     if (succeeded) {
         writes.setAutocommit(true);
         return;
@@ -164,28 +163,25 @@ void Converter::endGroupedWrites(odbc::Connection& writes, bool succeeded)
 void Converter::readTable(const std::string& line, bool grouped)
 {
     long long v = 0;
-    const LockClock clock(Options.lockTimeoutSeconds);
+    const dataset::LockClock clock(Options.lockTimeoutSeconds);
     try {
         tbTable.open();
         v = tbTable.rowCount();
     } catch (const EODBC& e) {
         if (!e.lockWait())
             throw;
-        raiseLockWait(e, Database.ref(), {line, "", "the table"}, clock, "nothing of it was read");
+        dataset::raiseLockWait(e, Database.ref(), {line, "", "the table"}, clock, "nothing of it was read");
     }
     long long w = 1;
     bool keysChecked = false;
     // The text columns to convert, in result order: the same for every row.
     std::vector<std::size_t> textColumns;
     for (std::size_t i = 0; i < tbTable.fields().size(); ++i) {
-        const Field& field = tbTable.fields()[i];
-        if (isText(field.type) && !(Options.excluded && Options.excluded(line, field.name)))
+        const dataset::Field& field = tbTable.fields()[i];
+        if (dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name)))
             textColumns.push_back(i);
     }
-    group_.clear();
-    groupRowNumbers_.clear();
-    groupBytes_ = 0;
-    reported_ = 0;
+    group_ = RowGroup(static_cast<std::size_t>(std::max(Options.batchRows, 1)), kGroupBytes, kRowsBetweenReports);
     while (!tbTable.eof()) {
         observer_->rowRead(w);
         convertRow(textColumns);
@@ -225,28 +221,25 @@ void Converter::keepRow(long long w, long long v, const std::vector<std::size_t>
 {
     std::size_t bytes = 0;
     if (tbTable.editing())
-        for (const Field& f : tbTable.fields())
+        for (const dataset::Field& f : tbTable.fields())
             bytes += f.value.size() + f.newValue.size();
     if (bytes >= kAloneBytes) {
         flushGroup(w - 1, v, textColumns);
         writeRow(textColumns);
         tbTable.commitWrites();
         reportChanges(tbTable.fields(), changedFields_);
-        reported_ = w;
+        group_.reportedUpTo(w);
         reportRow(w, v, rowChanged_);
         return;
     }
     if (tbTable.editing()) {
-        group_.push_back(tbTable.groupRow());
-        groupRowNumbers_.push_back(w);
-        groupBytes_ += bytes;
+        group_.keep(tbTable.groupRow(), w, bytes);
     } else if (group_.empty()) {
-        reported_ = w;
+        group_.reportedUpTo(w);
         reportRow(w, v, false);
         return;
     }
-    if (group_.size() >= static_cast<std::size_t>(Options.batchRows) || groupBytes_ >= kGroupBytes
-        || w - reported_ >= kRowsBetweenReports)
+    if (group_.due(w))
         flushGroup(w, v, textColumns);
 }
 
@@ -258,18 +251,19 @@ void Converter::flushGroup(long long last, long long v, const std::vector<std::s
 {
     std::exception_ptr failure;
     bool rolledBack = false;
-    std::vector<bool> written(group_.size(), false);
-    if (!group_.empty()) {
+    std::vector<dataset::GroupRow>& rows = group_.rows();
+    std::vector<bool> written(rows.size(), false);
+    if (!rows.empty()) {
         try {
-            tbTable.writeGroup(group_);
+            tbTable.writeGroup(rows);
         } catch (...) {
             failure = std::current_exception();
             rolledBack = true;
         }
     }
     if (!rolledBack) {
-        for (std::size_t i = 0; i < group_.size(); ++i)
-            written[i] = group_[i].rows != 0;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            written[i] = rows[i].rows != 0;
         try {
             writeMissedRows(textColumns, written);
         } catch (...) {
@@ -286,27 +280,23 @@ void Converter::flushGroup(long long last, long long v, const std::vector<std::s
         }
     };
     // A rolled-back group: the rows before its first are the last reported.
-    const long long end = rolledBack ? groupRowNumbers_.front() - 1 : last;
-    std::size_t next = 0;
-    for (long long w = reported_ + 1; w <= end; ++w) {
-        if (next < group_.size() && groupRowNumbers_[next] == w) {
-            const std::size_t i = next++;
-            if (!written[i])
-                continue;
-            std::vector<std::size_t> changed;
-            for (std::size_t f = 0; f < group_[i].fields.size(); ++f)
-                if (group_[i].fields[f].changed)
-                    changed.push_back(f);
-            tell([&] { reportChanges(group_[i].fields, changed); });
-            tell([&] { reportRow(w, v, !changed.empty()); });
-            continue;
+    const long long end = rolledBack ? group_.firstKept() - 1 : last;
+    group_.eachRowUpTo(end, [&](long long w, long long kept) {
+        if (kept < 0) {
+            tell([&] { reportRow(w, v, false); });
+            return;
         }
-        tell([&] { reportRow(w, v, false); });
-    }
-    reported_ = last;
-    group_.clear();
-    groupRowNumbers_.clear();
-    groupBytes_ = 0;
+        const auto i = static_cast<std::size_t>(kept);
+        if (!written[i])
+            return;
+        std::vector<std::size_t> changed;
+        for (std::size_t f = 0; f < rows[i].fields.size(); ++f)
+            if (rows[i].fields[f].changed)
+                changed.push_back(f);
+        tell([&] { reportChanges(rows[i].fields, changed); });
+        tell([&] { reportRow(w, v, !changed.empty()); });
+    });
+    group_.done(last);
     if (failure)
         std::rethrow_exception(failure);
     if (observerFailure)
@@ -323,18 +313,19 @@ void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std
         return;
     // The row read last comes back afterwards: a long row waits to be
     // written alone once this group is done.
-    const std::vector<Field> current = tbTable.groupRow().fields;
+    const std::vector<dataset::Field> current = tbTable.groupRow().fields;
     const bool wasChanged = rowChanged_;
     const std::vector<std::size_t> wasChangedFields = changedFields_;
-    for (std::size_t i = 0; i < group_.size(); ++i) {
+    std::vector<dataset::GroupRow>& rows = group_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         if (written[i])
             continue;
-        tbTable.restoreRow(group_[i].fields);
+        tbTable.restoreRow(rows[i].fields);
         // Not told as a retry: an observer takes a retry to belong to the
         // row read last, and rows read after this one wait for their report.
         writeRow(textColumns, false);
         tbTable.commitWrites();
-        group_[i] = tbTable.groupRow();
+        rows[i] = tbTable.groupRow();
         written[i] = true;
     }
     tbTable.restoreRow(current);
@@ -355,7 +346,7 @@ void Converter::convertRow(const std::vector<std::size_t>& textColumns)
 // its guard; a row that keeps changing stops the run.
 void Converter::writeRow(const std::vector<std::size_t>& textColumns, bool tellRetries)
 {
-    for (int attempt = 1; tbTable.post() == WriteResult::Missed; ++attempt) {
+    for (int attempt = 1; tbTable.post() == dataset::WriteResult::Missed; ++attempt) {
         if (attempt == kWriteAttempts)
             throw EODBCExpress("Table \"" + tbTable.writeTable() + "\", row " + tbTable.keyText()
                                + ": read again by its key, the row held other values at each of "
@@ -373,12 +364,12 @@ void Converter::writeRow(const std::vector<std::size_t>& textColumns, bool tellR
 
 // A row's changed values, once its change is written (or, in a dry run,
 // found): each changed field holds its value as read and its new one.
-void Converter::reportChanges(const std::vector<Field>& fields, const std::vector<std::size_t>& changed)
+void Converter::reportChanges(const std::vector<dataset::Field>& fields, const std::vector<std::size_t>& changed)
 {
     if (!observer_)
         return;
     for (std::size_t i : changed) {
-        const Field& f = fields[i];
+        const dataset::Field& f = fields[i];
         const std::string& before = f.value;
         const std::string& after = f.newValue;
         if (f.wide) {
@@ -389,20 +380,20 @@ void Converter::reportChanges(const std::vector<Field>& fields, const std::vecto
     }
 }
 
-std::vector<Field> Converter::describeTable(const std::string& line)
+std::vector<dataset::Field> Converter::describeTable(const std::string& line)
 {
     tbTable.close();
     tbTable.setSql("SELECT * FROM " + text::delimited(line) + " WHERE 1 = 0");
     tbTable.TableLine = line;
     tbTable.open();
-    std::vector<Field> columns = tbTable.fields();
+    std::vector<dataset::Field> columns = tbTable.fields();
     tbTable.close();
     return columns;
 }
 
 void Converter::ConvertTableChar(const std::string& name) { ConvertTableChar(tbTable.fieldByName(name)); }
 
-void Converter::ConvertTableChar(Field& field)
+void Converter::ConvertTableChar(dataset::Field& field)
 {
     const CharMap& map = *map_;
     if (field.wide) {
@@ -447,7 +438,7 @@ void Converter::keepWide(const std::string& column, const std::u16string& s, std
             t[k] = s[k];
 }
 
-void Converter::changed(const Field& field)
+void Converter::changed(const dataset::Field& field)
 {
     rowChanged_ = true;
     changedFields_.push_back(static_cast<std::size_t>(&field - tbTable.fields().data()));

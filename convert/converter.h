@@ -4,8 +4,9 @@
 // drive one of these.
 
 #include "convert/charmap.h"
+#include "convert/row_group.h"
 #include "convert/run_observer.h"
-#include "convert/table_dataset.h"
+#include "dataset/table_dataset.h"
 #include "datasource/catalog.h"
 #include "datasource/connection.h"
 
@@ -37,7 +38,7 @@ public:
     // Declared first so that it outlives every statement on it.
     datasource::Connection Database;
     datasource::Catalog oeCatalog{Database};
-    TableDataset tbTable{Database};
+    dataset::TableDataset tbTable{Database};
 
     // Closes what was open and connects with the settings; raises the
     // driver's error when it cannot.
@@ -53,8 +54,8 @@ public:
     void convertTable(const CharMap& map, const std::string& line, RunObserver& observer);
     // The table read last: its columns and its current row (valid until the
     // next table), and closing it.
-    TableDataset& table() noexcept { return tbTable; }
-    const TableDataset& table() const noexcept { return tbTable; }
+    dataset::TableDataset& table() noexcept { return tbTable; }
+    const dataset::TableDataset& table() const noexcept { return tbTable; }
     void closeTable() noexcept { tbTable.close(); }
 
     // A change of the data source: close, reopen with the given settings
@@ -72,7 +73,7 @@ public:
     // Converts one text column of the current row; begins a change of the
     // row when its text changes.
     void ConvertTableChar(const std::string& name);
-    void ConvertTableChar(Field& field);
+    void ConvertTableChar(dataset::Field& field);
 
     // Choices beyond the window's, for the command-line runner.
     struct RunOptions {
@@ -97,7 +98,7 @@ public:
         // as Windows-1250 ("?" for a character outside it).
         std::function<void(const std::string& column, std::string_view value, std::string& out)> convertText;
         // Told of each row right before its UPDATE is sent (a journal).
-        BeforeWrite beforeWrite;
+        dataset::BeforeWrite beforeWrite;
         // Changed rows written per transaction; 1 writes each row at once
         // (autocommit), as the window does.
         int batchRows = 1;
@@ -119,7 +120,7 @@ public:
 
     // The columns of a table as its statement describes them, without
     // reading a row (a front end checks its column options with them).
-    std::vector<Field> describeTable(const std::string& line);
+    std::vector<dataset::Field> describeTable(const std::string& line);
 
 private:
     void readTable(const std::string& line, bool grouped);
@@ -130,9 +131,9 @@ private:
     void keepRow(long long w, long long v, const std::vector<std::size_t>& textColumns);
     void flushGroup(long long last, long long v, const std::vector<std::size_t>& textColumns);
     void writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<bool>& written);
-    void reportChanges(const std::vector<Field>& fields, const std::vector<std::size_t>& changed);
+    void reportChanges(const std::vector<dataset::Field>& fields, const std::vector<std::size_t>& changed);
     void reportRow(long long w, long long v, bool changed);
-    void changed(const Field& field);
+    void changed(const dataset::Field& field);
     // Puts back into t (the map's conversion of s) what convertText keeps.
     void keepWide(const std::string& column, const std::u16string& s, std::u16string& t);
 
@@ -144,10 +145,7 @@ private:
 
     // Grouped writes: the changed rows kept for the next group (and their
     // row numbers), and the last row reported to the observer.
-    std::vector<GroupRow> group_;
-    std::vector<long long> groupRowNumbers_;
-    std::size_t groupBytes_ = 0;
-    long long reported_ = 0;
+    RowGroup group_{1, kGroupBytes, kRowsBetweenReports};
     // A second connection for grouped writes, made when a commit would
     // close the table's cursor on the first.
     std::unique_ptr<datasource::Connection> writer_;

@@ -4,7 +4,7 @@
 
 namespace cc::convert {
 
-journal::Kind kindOf(const Field& field)
+journal::Kind kindOf(const dataset::Field& field)
 {
     switch (field.cType) {
     case SQL_C_WCHAR: return journal::Kind::Wide;
@@ -14,7 +14,7 @@ journal::Kind kindOf(const Field& field)
     }
 }
 
-journal::Value journalValue(const Field& field, const std::string& bytes, bool isNull)
+journal::Value journalValue(const dataset::Field& field, const std::string& bytes, bool isNull)
 {
     const journal::Kind kind = kindOf(field);
     if (isNull)
@@ -38,22 +38,22 @@ journal::Value journalValue(const Field& field, const std::string& bytes, bool i
     return journal::textValue(bytes);
 }
 
-journal::RowRecord rowRecord(const RowChange& change)
+journal::RowRecord rowRecord(const dataset::RowChange& change)
 {
     journal::RowRecord record;
     record.table = change.table;
     for (std::size_t i : change.keys) {
-        const Field& f = change.fields[i];
+        const dataset::Field& f = change.fields[i];
         record.key.push_back({f.name, journalValue(f, f.value, f.isNull)});
     }
     for (std::size_t i : change.columns) {
-        const Field& f = change.fields[i];
+        const dataset::Field& f = change.fields[i];
         record.changes.push_back({f.name, journalValue(f, f.value, f.isNull), journalValue(f, f.newValue, false)});
     }
     return record;
 }
 
-std::optional<std::string> fieldBytes(const Field& field, const journal::Value& value)
+std::optional<std::string> fieldBytes(const dataset::Field& field, const journal::Value& value)
 {
     if (value.kind != kindOf(field))
         return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<std::string> fieldBytes(const Field& field, const journal::Value& 
     return value.bytes;
 }
 
-std::optional<std::string> takeFieldBytes(const Field& field, journal::Value& value)
+std::optional<std::string> takeFieldBytes(const dataset::Field& field, journal::Value& value)
 {
     if (value.kind == kindOf(field) && (value.kind == journal::Kind::Text || value.kind == journal::Kind::Bytes))
         return std::move(value.bytes);

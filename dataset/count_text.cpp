@@ -1,8 +1,8 @@
-#include "convert/count_text.h"
+#include "dataset/count_text.h"
 
 #include "text/ascii.h"
 
-namespace cc::convert {
+namespace cc::dataset {
 
 std::string countText(std::string_view statementText)
 {
@@ -45,4 +45,4 @@ std::string countText(std::string_view statementText)
     return "SELECT Count(*)" + text.substr(from, end - from);
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -2,10 +2,10 @@
 #include <string>
 #include <string_view>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 // The count statement made from a table statement's text, or "" when the
 // text cannot be counted that way (no FROM; DISTINCT, HAVING or UNION).
 std::string countText(std::string_view statementText);
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -1,9 +1,9 @@
-#include "convert/describe_table.h"
+#include "dataset/describe_table.h"
 
-#include "convert/table_dataset.h"
+#include "dataset/table_dataset.h"
 #include "text/ascii.h"
 
-namespace cc::convert {
+namespace cc::dataset {
 
 std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table, int lockTimeoutSeconds)
 {
@@ -19,4 +19,4 @@ std::vector<Field> describeColumns(datasource::Connection& connection, const std
     return columns;
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -2,13 +2,13 @@
 // A table's columns as a statement over it describes them, without reading
 // a row: what the undo needs to write a journal's values back.
 
-#include "convert/field.h"
+#include "dataset/field.h"
 #include "datasource/connection.h"
 
 #include <string>
 #include <vector>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 // The columns of `table` (a table list's line) on an open connection, as
 // the run reads them; raises the driver's error when there is no such table.
@@ -16,4 +16,4 @@ namespace cc::convert {
 std::vector<Field> describeColumns(datasource::Connection& connection, const std::string& table,
                                    int lockTimeoutSeconds);
 
-} // namespace cc::convert
+} // namespace cc::dataset

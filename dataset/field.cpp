@@ -1,6 +1,6 @@
-#include "convert/field.h"
+#include "dataset/field.h"
 
-namespace cc::convert {
+namespace cc::dataset {
 
 FieldType fieldTypeOf(SQLSMALLINT sqlType)
 {
@@ -34,4 +34,4 @@ FieldType fieldTypeOf(SQLSMALLINT sqlType)
 
 bool isText(FieldType type) { return type == FieldType::ftString || type == FieldType::ftMemo; }
 
-} // namespace cc::convert
+} // namespace cc::dataset

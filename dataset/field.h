@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 enum class FieldType {
     ftUnknown, // described, but gets no field: never read, never written
@@ -59,4 +59,4 @@ struct Field {
     SQLLEN indicator = 0;
 };
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -1,4 +1,4 @@
-#include "convert/lock_wait.h"
+#include "dataset/lock_wait.h"
 
 #include "odbc/statement.h"
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 namespace {
 
@@ -77,4 +77,4 @@ void raiseLockWait(const EODBC& e, odbc::ConnectionRef connection, const Locked&
     throw EODBC(e.kind(), std::move(connection), e.returnCode(), std::move(records));
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 // Bounds every lock wait of the connection's later statements by the
 // seconds, where the database has a way (see lock_wait.cpp); false where it
@@ -55,4 +55,4 @@ struct Locked {
 [[noreturn]] void raiseLockWait(const EODBC& e, odbc::ConnectionRef connection, const Locked& locked,
                                 const LockClock& clock, const std::string& outcome);
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -1,4 +1,4 @@
-#include "convert/revert_row.h"
+#include "dataset/revert_row.h"
 
 #include "errors/errors.h"
 #include "odbc/connection.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 RowReverter::RowReverter(odbc::Connection& connection, std::string table, std::vector<Field> fields,
                          std::string dbmsName, bool longDataAtExecution, int lockTimeoutSeconds)
@@ -161,4 +161,4 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     return results;
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -5,8 +5,8 @@
 // converted value); the UPDATE is the run's guarded statement with the
 // values swapped, so a value changed in between is never overwritten.
 
-#include "convert/field.h"
-#include "convert/update_statement.h"
+#include "dataset/field.h"
+#include "dataset/update_statement.h"
 #include "odbc/statement.h"
 
 #include <map>
@@ -18,7 +18,7 @@ namespace cc::odbc {
 class Connection;
 }
 
-namespace cc::convert {
+namespace cc::dataset {
 
 struct RevertKey {
     std::size_t field = 0; // index into the table's fields
@@ -89,4 +89,4 @@ private:
     std::map<std::vector<std::size_t>, std::unique_ptr<UpdateStatement>> updates_;
 };
 
-} // namespace cc::convert
+} // namespace cc::dataset

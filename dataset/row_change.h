@@ -3,13 +3,13 @@
 // is sent: a journal records it there, so that no row reaches the database
 // without its record.
 
-#include "convert/field.h"
+#include "dataset/field.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 struct RowChange {
     const std::string& table;                // the table the UPDATE names
@@ -22,4 +22,4 @@ struct RowChange {
 // before the row is written.
 using BeforeWrite = std::function<void(const RowChange&)>;
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -3,12 +3,12 @@
 // "SELECT Count(*)" made from the table statement, else a counting pass over
 // the table statement's own rows.
 
-#include "convert/count_text.h"
-#include "convert/table_dataset.h"
+#include "dataset/count_text.h"
+#include "dataset/table_dataset.h"
 #include "errors/errors.h"
 #include "odbc/error.h"
 
-namespace cc::convert {
+namespace cc::dataset {
 
 namespace {
 
@@ -62,4 +62,4 @@ long long TableDataset::rowCount()
     return countByPass(*st, sql_);
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -1,8 +1,8 @@
-#include "convert/structured_types.h"
+#include "dataset/structured_types.h"
 
 #include <array>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool isStructuredType(std::string_view typeName)
     return typeName.size() > 5 && endingAt(typeName, "range") != std::string_view::npos;
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

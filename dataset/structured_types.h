@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 // Whether a type name, as a driver reports it (SQL_DESC_TYPE_NAME or
 // SQLColumns' TYPE_NAME), names such a type. ASCII letter case is ignored.
 bool isStructuredType(std::string_view typeName);
 
-} // namespace cc::convert
+} // namespace cc::dataset

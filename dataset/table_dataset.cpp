@@ -1,7 +1,6 @@
-#include "convert/table_dataset.h"
+#include "dataset/table_dataset.h"
 
-#include "convert/charmap.h"
-#include "convert/write_back.h"
+#include "dataset/write_back.h"
 #include "errors/errors.h"
 #include "odbc/c_types.h"
 #include "odbc/read_value.h"
@@ -10,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 namespace {
 
@@ -277,12 +276,15 @@ void TableDataset::writeWideText(Field& f, const std::u16string& text)
     f.changed = true;
 }
 
-void TableDataset::writeConverted(Field& f, const CharMap& map)
+std::size_t TableDataset::beginWrite(const Field& f) const
 {
     if (!editing_)
         throw EDatabaseError("Dataset not in edit or insert mode");
-    const std::size_t body = f.type == FieldType::ftString ? text::trimmedLength(f.value) : f.value.size();
-    map.convertInto(std::string_view(f.value).substr(0, body), f.newValue);
+    return f.type == FieldType::ftString ? text::trimmedLength(f.value) : f.value.size();
+}
+
+void TableDataset::endWrite(Field& f, std::size_t body)
+{
     f.newValue.append(f.value, body);
     f.changed = true;
 }
@@ -407,4 +409,4 @@ std::string TableDataset::writeTable() const { return writeBack_ ? writeBack_->t
 
 std::string TableDataset::keyText() const { return writeBack_ ? writeBack_->keyText() : std::string(); }
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -3,9 +3,9 @@
 // forward-only cursor, with a pending change of the current row that Post
 // writes back at once by a searched UPDATE.
 
-#include "convert/field.h"
-#include "convert/row_change.h"
-#include "convert/write_back.h"
+#include "dataset/field.h"
+#include "dataset/row_change.h"
+#include "dataset/write_back.h"
 #include "datasource/connection.h"
 #include "odbc/statement.h"
 
@@ -15,9 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cc::convert {
-
-class CharMap;
+namespace cc::dataset {
 
 class TableDataset {
 public:
@@ -76,8 +74,14 @@ public:
     void writeText(Field& field, const std::string& text);
     void writeWideText(Field& field, const std::u16string& text);
     // The field's value in the pending change becomes its text passed through
-    // the map, followed by the trailing characters that reading left out.
-    void writeConverted(Field& field, const CharMap& map);
+    // the map (anything with convertInto(text, out), as the character map
+    // has), followed by the trailing characters that reading left out.
+    template <class Map> void writeConverted(Field& field, const Map& map)
+    {
+        const std::size_t body = beginWrite(field);
+        map.convertInto(std::string_view(field.value).substr(0, body), field.newValue);
+        endWrite(field, body);
+    }
     // Writes the pending change (see write_back.cpp). Written: the row is
     // in the database; the fields still hold the values as read and the
     // pending ones until settle(). Missed: the row was changed or deleted
@@ -124,6 +128,11 @@ public:
     odbc::Connection& writeConnection() noexcept { return writes_ ? *writes_ : connection_; }
 
 private:
+    // A write of a text field's pending value: refused unless editing;
+    // the length of the text before its trailing characters.
+    std::size_t beginWrite(const Field& field) const;
+    // Appends the trailing characters and marks the field changed.
+    void endWrite(Field& field, std::size_t body);
     WriteBack& writeBack();
     void releaseStatement() noexcept;
     void forget() noexcept;
@@ -147,4 +156,4 @@ private:
     std::unique_ptr<WriteBack> writeBack_;
 };
 
-} // namespace cc::convert
+} // namespace cc::dataset

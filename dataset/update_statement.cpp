@@ -1,4 +1,4 @@
-#include "convert/update_statement.h"
+#include "dataset/update_statement.h"
 
 #include "errors/errors.h"
 #include "odbc/connection.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 namespace {
 
@@ -243,4 +243,4 @@ std::vector<SQLLEN> UpdateStatement::rowCounts(std::size_t rows)
     return counts;
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -6,7 +6,7 @@
 // A key column that changed is set like any other; its guard is its key
 // condition.
 
-#include "convert/field.h"
+#include "dataset/field.h"
 #include "odbc/statement.h"
 
 #include <memory>
@@ -17,7 +17,7 @@ namespace cc::odbc {
 class Connection;
 }
 
-namespace cc::convert {
+namespace cc::dataset {
 
 // How a guard compares a column with its value as read.
 enum class GuardForm {
@@ -87,4 +87,4 @@ private:
     std::vector<Parameter> parameters_; // one per question mark
 };
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -1,7 +1,7 @@
-#include "convert/write_back.h"
+#include "dataset/write_back.h"
 
-#include "convert/lock_wait.h"
-#include "convert/table_dataset.h"
+#include "dataset/lock_wait.h"
+#include "dataset/table_dataset.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
 #include "odbc/error.h"
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 namespace {
 
@@ -415,4 +415,4 @@ void WriteBack::reread()
                     "the write, or the key as read does not locate it); nothing was written to it");
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -5,8 +5,8 @@
 // read (see update_statement.h). The table name and key columns are found
 // once per table; one UPDATE is prepared per set of changed columns met.
 
-#include "convert/update_statement.h"
-#include "convert/written_keys.h"
+#include "dataset/update_statement.h"
+#include "dataset/written_keys.h"
 #include "odbc/error.h"
 #include "odbc/statement.h"
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 class LockClock;
 class TableDataset;
@@ -94,4 +94,4 @@ private:
     WrittenKeys written_;
 };
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -1,9 +1,9 @@
-#include "convert/written_keys.h"
+#include "dataset/written_keys.h"
 
 #include <algorithm>
 #include <array>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 namespace {
 
@@ -42,4 +42,4 @@ bool WrittenKeys::seen(std::string_view key) const
     return true;
 }
 
-} // namespace cc::convert
+} // namespace cc::dataset

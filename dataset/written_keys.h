@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cc::convert {
+namespace cc::dataset {
 
 class WrittenKeys {
 public:
@@ -25,4 +25,4 @@ private:
     std::vector<std::uint64_t> bits_;
 };
 
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -1,9 +1,9 @@
 #include "undo/journal_undo.h"
 
-#include "convert/describe_table.h"
+#include "dataset/describe_table.h"
 #include "convert/journal_values.h"
-#include "convert/lock_wait.h"
-#include "convert/write_back.h"
+#include "dataset/lock_wait.h"
+#include "dataset/write_back.h"
 #include "errors/errors.h"
 #include "journal/hex.h"
 #include "journal/readable.h"
@@ -36,13 +36,13 @@ std::string keyText(const journal::RowRecord& row)
     return out;
 }
 
-std::size_t fieldIndex(const std::vector<convert::Field>& fields, const std::string& column)
+std::size_t fieldIndex(const std::vector<dataset::Field>& fields, const std::string& column)
 {
     // The exact name first: a table may hold both "ID" and "id".
-    auto it = std::find_if(fields.begin(), fields.end(), [&](const convert::Field& f) { return f.name == column; });
+    auto it = std::find_if(fields.begin(), fields.end(), [&](const dataset::Field& f) { return f.name == column; });
     if (it == fields.end())
         it = std::find_if(fields.begin(), fields.end(),
-                          [&](const convert::Field& f) { return text::equalsIgnoringAsciiCase(f.name, column); });
+                          [&](const dataset::Field& f) { return text::equalsIgnoringAsciiCase(f.name, column); });
     if (it == fields.end())
         throw EODBCExpress("the column \"" + column + "\" is not there any more (dropped or renamed since the run)");
     return static_cast<std::size_t>(it - fields.begin());
@@ -50,7 +50,7 @@ std::size_t fieldIndex(const std::vector<convert::Field>& fields, const std::str
 
 // The value's bytes, moved out of it where the kinds allow: a long value
 // is never copied.
-std::string bytesOf(const convert::Field& field, journal::Value& value)
+std::string bytesOf(const dataset::Field& field, journal::Value& value)
 {
     auto bytes = convert::takeFieldBytes(field, value);
     if (!bytes)
@@ -112,7 +112,7 @@ void JournalUndo::connect(const Settings& settings)
     connection_.UserName = settings.userName.value_or(h.userName);
     connection_.Password = settings.password;
     connection_.connect();
-    convert::boundLockWaits(connection_, settings_.lockTimeoutSeconds);
+    dataset::boundLockWaits(connection_, settings_.lockTimeoutSeconds);
     connected_ = {connection_.DataSource, connection_.infoText(SQL_DATABASE_NAME).value_or(std::string())};
     // A data source's name is not told apart by letter case (as on Windows);
     // the database is the driver's own answer both times, so it must match
@@ -123,13 +123,13 @@ void JournalUndo::connect(const Settings& settings)
         throw OtherSource({h.dataSource, h.database}, connected_);
 }
 
-convert::RowReverter& JournalUndo::reverterOf(const std::string& table)
+dataset::RowReverter& JournalUndo::reverterOf(const std::string& table)
 {
     auto& reverter = reverters_[table];
     if (!reverter) {
-        auto fields = convert::describeColumns(connection_, table, settings_.lockTimeoutSeconds);
+        auto fields = dataset::describeColumns(connection_, table, settings_.lockTimeoutSeconds);
         reverter
-            = std::make_unique<convert::RowReverter>(connection_, table, std::move(fields),
+            = std::make_unique<dataset::RowReverter>(connection_, table, std::move(fields),
                                                      connection_.infoText(SQL_DBMS_NAME).value_or(std::string()),
                                                      connection_.needLongDataLength(), settings_.lockTimeoutSeconds);
     }
@@ -168,7 +168,7 @@ void JournalUndo::revertRow(journal::RowRecord& row, UndoObserver& observer)
     if (auto refused = tablesRefused_.find(row.table); refused != tablesRefused_.end()) {
         reason = refused->second;
     } else {
-        const convert::LockClock clock(settings_.lockTimeoutSeconds);
+        const dataset::LockClock clock(settings_.lockTimeoutSeconds);
         try {
             try {
                 reverterOf(row.table);
@@ -201,12 +201,12 @@ void JournalUndo::revertRow(journal::RowRecord& row, UndoObserver& observer)
 
 void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
 {
-    convert::RowReverter& reverter = reverterOf(row.table);
+    dataset::RowReverter& reverter = reverterOf(row.table);
     const auto& fields = reverter.fields();
-    std::vector<convert::RevertKey> key;
+    std::vector<dataset::RevertKey> key;
     bool approximateKey = false;
     for (const auto& k : row.key) {
-        convert::RevertKey rk;
+        dataset::RevertKey rk;
         rk.field = fieldIndex(fields, k.column);
         rk.isNull = k.value.isNull;
         journal::Value value = k.value; // kept whole for messages: a key is short
@@ -215,9 +215,9 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
         approximateKey = approximateKey || fields[rk.field].cType == SQL_C_DOUBLE;
         key.push_back(std::move(rk));
     }
-    std::vector<convert::RevertColumn> columns;
+    std::vector<dataset::RevertColumn> columns;
     for (auto& c : row.changes) {
-        convert::RevertColumn rc;
+        dataset::RevertColumn rc;
         rc.field = fieldIndex(fields, c.column);
         rc.before = bytesOf(fields[rc.field], c.before);
         rc.after = bytesOf(fields[rc.field], c.after);
@@ -232,9 +232,9 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
         const auto& r = results[n];
         Conflict c;
         switch (r.outcome) {
-        case convert::RevertOutcome::Reverted: ++totals_.reverted; continue;
-        case convert::RevertOutcome::AlreadyReverted: ++totals_.alreadyReverted; continue;
-        case convert::RevertOutcome::Changed:
+        case dataset::RevertOutcome::Reverted: ++totals_.reverted; continue;
+        case dataset::RevertOutcome::AlreadyReverted: ++totals_.alreadyReverted; continue;
+        case dataset::RevertOutcome::Changed:
             c.kind = Conflict::Kind::Changed;
             // A long value by its first bytes and its length.
             c.now = !r.nowKnown
@@ -243,7 +243,7 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
                               + (r.nowSize > r.now.size() ? "... (" + std::to_string(r.nowSize) + " bytes in all)"
                                                           : std::string());
             break;
-        case convert::RevertOutcome::RowGone:
+        case dataset::RevertOutcome::RowGone:
             c.kind = approximateKey ? Conflict::Kind::NotLocated : Conflict::Kind::RowGone;
             break;
         }

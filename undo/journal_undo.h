@@ -1,10 +1,10 @@
 #pragma once
 // Undoing a run from its journal: the journal in; reverted values, conflicts
 // and the result out, through an observer as the undo goes. Each journal
-// row, newest first, goes back value by value (convert/revert_row.h): a
+// row, newest first, goes back value by value (dataset/revert_row.h): a
 // value is set back only where it still holds what the run wrote.
 
-#include "convert/revert_row.h"
+#include "dataset/revert_row.h"
 #include "datasource/connection.h"
 #include "journal/reader.h"
 #include "undo/outcome.h"
@@ -79,7 +79,7 @@ public:
 private:
     void revertRow(journal::RowRecord& row, UndoObserver& observer);
     void revertLocated(journal::RowRecord& row, UndoObserver& observer);
-    convert::RowReverter& reverterOf(const std::string& table);
+    dataset::RowReverter& reverterOf(const std::string& table);
     void tell(UndoObserver& observer, Conflict conflict);
 
     // Read again row by row: one row's values are held at a time.
@@ -87,7 +87,7 @@ private:
     Settings settings_;
     datasource::Connection connection_;
     Source connected_;
-    std::map<std::string, std::unique_ptr<convert::RowReverter>> reverters_;
+    std::map<std::string, std::unique_ptr<dataset::RowReverter>> reverters_;
     // Tables that cannot be reverted at all, and why (UTF-8).
     std::map<std::string, std::string> tablesRefused_;
     Totals totals_;

@@ -1,6 +1,6 @@
 #include "undo/row_failure.h"
 
-#include "convert/lock_wait.h"
+#include "dataset/lock_wait.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
 #include "odbc/error.h"
@@ -82,12 +82,12 @@ std::optional<std::string> rowFailure(const std::exception& error)
 }
 
 void throwLockWait(const std::exception& error, const std::string& table, const std::string& keyUtf8,
-                   const convert::LockClock& clock)
+                   const dataset::LockClock& clock)
 {
     const auto& e = dynamic_cast<const EODBC&>(error);
     const auto key = text::tryFromUtf8(keyUtf8);
     odbc::Connection* connection = e.connection();
-    convert::raiseLockWait(e, connection ? connection->ref() : odbc::ConnectionRef(),
+    dataset::raiseLockWait(e, connection ? connection->ref() : odbc::ConnectionRef(),
                            {table, ", row " + (key ? key.bytes : keyUtf8), "the row"}, clock,
                            "nothing was written to it");
 }

@@ -2,7 +2,7 @@
 // Whether a failure while reverting one row is that row's own (a conflict:
 // the undo goes on with the rest) or stops the undo.
 
-#include "convert/lock_wait.h"
+#include "dataset/lock_wait.h"
 
 #include <exception>
 #include <optional>
@@ -21,6 +21,6 @@ std::optional<std::string> rowFailure(const std::exception& error);
 // A lock wait, told as a run tells it: raises the same error with the
 // table, the key and the seconds waited in front of the driver's text.
 [[noreturn]] void throwLockWait(const std::exception& error, const std::string& table, const std::string& keyUtf8,
-                                const convert::LockClock& clock);
+                                const dataset::LockClock& clock);
 
 } // namespace cc::undo

@@ -2,7 +2,7 @@
 
 #include "cli/exclusions.h"
 #include "cli/options.h"
-#include "convert/field.h"
+#include "dataset/field.h"
 
 #include <gtest/gtest.h>
 
@@ -83,16 +83,16 @@ TEST(Inclusions, StructuredColumnsOfTheRunOnly)
     for (const char* bad : {"t", "nosuch.j", "x.j", "t.gone", "T.j"})
         EXPECT_THROW(resolveInclusions({bad}, tables, excluded), UsageError) << bad;
 
-    auto field = [](const char* name, convert::FieldType type, const char* typeName) {
-        convert::Field f;
+    auto field = [](const char* name, dataset::FieldType type, const char* typeName) {
+        dataset::Field f;
         f.name = name;
         f.type = type;
         f.typeName = typeName;
         return f;
     };
-    const std::vector<convert::Field> columns
-        = {field("j", convert::FieldType::ftString, "unknown"), field("n", convert::FieldType::ftInteger, "int4"),
-           field("v", convert::FieldType::ftString, "varchar")};
+    const std::vector<dataset::Field> columns
+        = {field("j", dataset::FieldType::ftString, "unknown"), field("n", dataset::FieldType::ftInteger, "int4"),
+           field("v", dataset::FieldType::ftString, "varchar")};
     EXPECT_NO_THROW(checkInclusions(resolveInclusions({"t.j"}, tables, {}), "t", columns));
     for (const char* bad : {"t.n", "t.v", "t.J", "t.missing"})
         EXPECT_THROW(checkInclusions(resolveInclusions({bad}, tables, {}), "t", columns), UsageError) << bad;

@@ -29,7 +29,7 @@ TEST_F(BeforeWriteTest, EachRowIsToldBeforeItsUpdateWithItsKeyAndValuesBeforeAnd
     const std::string query = "SELECT code, name FROM hooked ORDER BY n";
     const auto original = sql.query(query);
     std::vector<Told> told;
-    converter.Options.beforeWrite = [&](const convert::RowChange& c) {
+    converter.Options.beforeWrite = [&](const dataset::RowChange& c) {
         Told t{c.table, {}, {}, sql.query(query)};
         for (std::size_t i : c.keys)
             t.key.emplace_back(c.fields[i].name, c.fields[i].value);
@@ -66,7 +66,7 @@ TEST_F(BeforeWriteTest, AFailureWhenToldStopsTheRunWithThatRowUnwritten)
     sql.exec("INSERT INTO hooked VALUES (1, 'Ko~evje')");
     sql.exec("INSERT INTO hooked VALUES (2, '^ampa')");
     int calls = 0;
-    converter.Options.beforeWrite = [&](const convert::RowChange&) {
+    converter.Options.beforeWrite = [&](const dataset::RowChange&) {
         if (++calls == 2)
             throw std::runtime_error("the journal cannot be written");
     };

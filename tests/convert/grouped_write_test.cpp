@@ -68,7 +68,7 @@ TEST_F(GroupedWriteTest, EachGroupIsSentAfterItsRecordsAndReportedOnceCommitted)
     std::vector<long long> inDatabase;   // converted rows at that moment
     std::vector<std::size_t> reported;   // rows reported changed at that moment
     converter.Options.beforeWrite
-        = [&](const convert::RowChange& c) { told.push_back(std::stoll(c.fields[c.keys.front()].value)); };
+        = [&](const dataset::RowChange& c) { told.push_back(std::stoll(c.fields[c.keys.front()].value)); };
     converter.Options.beforeGroupSent = [&] {
         toldBySend.push_back(told.size());
         inDatabase.push_back(convertedRows("grouped"));
@@ -231,7 +231,7 @@ TEST_F(GroupedWriteTest, ARowWithALongValueIsWrittenAloneInItsPlace)
                               : "INSERT INTO long_alone SELECT 5, replace(hex(zeroblob(200000)), '00', 'Ko~evje ')");
     std::vector<long long> toldBySend;
     int told = 0;
-    converter.Options.beforeWrite = [&](const convert::RowChange&) { ++told; };
+    converter.Options.beforeWrite = [&](const dataset::RowChange&) { ++told; };
     // The group sent just before the long row meets a row the application
     // changed: written alone, it must not take the long row's place.
     converter.Options.beforeGroupSent = [&] {

@@ -3,7 +3,7 @@
 // timeout, whatever the data source's own setting, and says which table it
 // waited for and how long it really waited.
 
-#include "convert/lock_wait.h"
+#include "dataset/lock_wait.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/deadline.h"
 
@@ -80,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(RowAtATimeAndGrouped, LockWaitTest, ::testing::Values(1
 
 TEST(LockTimeoutStatement, EachDatabaseBoundsLockWaitsAloneInMilliseconds)
 {
-    EXPECT_EQ(convert::lockTimeoutStatement("PostgreSQL", 2000), "SET lock_timeout = 2000");
-    EXPECT_EQ(convert::lockTimeoutStatement("Microsoft SQL Server", 2000), "SET LOCK_TIMEOUT 2000");
-    EXPECT_EQ(convert::lockTimeoutStatement("SQLite", 2000), "PRAGMA busy_timeout = 2000");
-    EXPECT_EQ(convert::lockTimeoutStatement("Oracle", 2000), std::nullopt);
+    EXPECT_EQ(dataset::lockTimeoutStatement("PostgreSQL", 2000), "SET lock_timeout = 2000");
+    EXPECT_EQ(dataset::lockTimeoutStatement("Microsoft SQL Server", 2000), "SET LOCK_TIMEOUT 2000");
+    EXPECT_EQ(dataset::lockTimeoutStatement("SQLite", 2000), "PRAGMA busy_timeout = 2000");
+    EXPECT_EQ(dataset::lockTimeoutStatement("Oracle", 2000), std::nullopt);
 }
 
 } // namespace

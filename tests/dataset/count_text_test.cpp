@@ -1,5 +1,5 @@
 // The count statement made from a table's statement text.
-#include "convert/count_text.h"
+#include "dataset/count_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace cc::convert;
+using namespace cc::dataset;
 
 struct CountCase {
     const char* statement;

@@ -1,10 +1,10 @@
 // Which column types hold structured values, by the names the drivers report.
 
-#include "convert/structured_types.h"
+#include "dataset/structured_types.h"
 
 #include <gtest/gtest.h>
 
-namespace cc::convert {
+namespace cc::dataset {
 namespace {
 
 TEST(StructuredTypes, NamesAsTheDriversReportThem)
@@ -51,4 +51,4 @@ TEST(StructuredTypes, NamesAsTheDriversReportThem)
 }
 
 } // namespace
-} // namespace cc::convert
+} // namespace cc::dataset

@@ -1,13 +1,13 @@
 // How a guarded UPDATE compares a changed column with its value as read,
 // per DBMS and type (the SQL Server cases cannot be reached on this bench).
-#include "convert/update_statement.h"
+#include "dataset/update_statement.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using cc::convert::Field;
-using cc::convert::GuardForm;
+using cc::dataset::Field;
+using cc::dataset::GuardForm;
 
 TEST(GuardForm, CastsOnlyWhereTheTypeHasNoUsableEquals)
 {
@@ -34,7 +34,7 @@ TEST(GuardForm, CastsOnlyWhereTheTypeHasNoUsableEquals)
         SCOPED_TRACE(std::string(c.dbms) + " " + c.typeName);
         Field f;
         f.typeName = c.typeName;
-        EXPECT_EQ(cc::convert::guardForm(f, c.dbms), c.form);
+        EXPECT_EQ(cc::dataset::guardForm(f, c.dbms), c.form);
     }
 }
 
