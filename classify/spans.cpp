@@ -22,8 +22,8 @@ public:
         // The finders give their candidates in order; this keeps them so.
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Span& a, const Span& b) { return a.begin < b.begin; });
-        if (spans_.empty() && !split) {
-            keepFirstOfOverlapping(candidates);
+        if (spans_.empty()) {
+            takeAlone(candidates, split);
             spans_.swap(candidates);
             return;
         }
@@ -68,13 +68,16 @@ public:
 
 private:
     // Nothing taken yet: the candidates are what is taken, less those that
-    // overlap one before, sifted where they lie (a long value of JSON has
-    // hundreds of thousands: no second list of them).
-    static void keepFirstOfOverlapping(std::vector<Span>& candidates)
+    // overlap one before (split: less the part that overlaps), sifted where
+    // they lie (a long value of JSON or markup has hundreds of thousands: no
+    // second list of them).
+    static void takeAlone(std::vector<Span>& candidates, bool split)
     {
         std::size_t kept = 0, takenUpTo = 0;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const Span c = candidates[i];
+            Span c = candidates[i];
+            if (split)
+                c.begin = std::max(c.begin, takenUpTo);
             if (c.begin < c.end && c.begin >= takenUpTo) {
                 candidates[kept++] = c;
                 takenUpTo = c.end;
