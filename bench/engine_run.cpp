@@ -1,10 +1,12 @@
 #include "bench/engine_run.h"
 
 #include "bench/child.h"
+#include "bench/cli_peak.h"
 #include "bench/ini_file.h"
 #include "bench/relay.h"
 #include "bench/shared_counter.h"
 #include "bench/steps.h"
+#include "bench/workload.h"
 
 #include <algorithm>
 #include <cmath>
@@ -310,6 +312,26 @@ private:
             expect("rows " + method + " wrote of the long value", run.rowsChanged, 1);
             if (steps_.run("long-check", {"--table", kLongTable, "--bytes", bytes})["converted"] != "yes")
                 f_.problems.push_back("the long value was not converted whole by " + method);
+        }
+        // The command-line runner's run with its journal, and its undo.
+        steps_.run("long-workload", {"--table", kLongTable, "--bytes", bytes});
+        steps_.run("cli", {"--cli-mode", "run", "--table", kLongTable});
+        const bool converted
+            = steps_.run("long-check", {"--table", kLongTable, "--bytes", bytes})["converted"] == "yes";
+        f_.longUndo = methodRun(steps_.run("cli", {"--cli-mode", "undo", "--table", kLongTable}));
+        log_ << " codeconvert-cli --undo " << seconds(f_.longUndo.seconds) << ";";
+        if (!converted || steps_.run("long-check", {"--table", kLongTable, "--bytes", bytes})["converted"] == "yes")
+            f_.problems.push_back("codeconvert-cli did not convert the long value and undo that");
+        log_ << "\n  the command-line runner over one value of " << o_.longMb << " MiB:" << std::flush;
+        for (const auto& shape : longValueShapes()) {
+            steps_.run("long-workload", {"--table", kLongTable, "--bytes", bytes, "--shape", shape});
+            log_ << " " << shape << " (" << std::flush;
+            for (const auto& mode : cliModes()) {
+                const MethodRun& run = f_.longShapes[shape][mode]
+                    = methodRun(steps_.run("cli", {"--cli-mode", mode, "--table", kLongTable}));
+                log_ << (mode == cliModes().front() ? "" : ", ") << mode << " " << seconds(run.seconds) << std::flush;
+            }
+            log_ << ");";
         }
         log_ << "\n";
     }

@@ -3,7 +3,8 @@
 // (PostgreSQL: directly or through the relay at a round trip time; SQLite:
 // with the driver's default disk sync or without) fresh copies of it
 // converted by each method in turn, and the comparison; then the runner's
-// memory at 10 × N rows and over one long value.
+// memory at 10 × N rows and over one long value, and the command-line
+// runner's over one long value of each shape (see cli_peak.h).
 
 #include "bench/condition.h"
 #include "bench/engines.h"
@@ -53,6 +54,10 @@ struct EngineFigures {
     long long longBytes = 0; // 0: not measured
     // The runner over one long value, without and with its journal.
     std::map<std::string, MethodRun> longRuns;
+    // The command-line runner over the long value of each shape, by shape
+    // and mode (see cli_peak.h), and its undo of the runner+journal run.
+    std::map<std::string, std::map<std::string, MethodRun>> longShapes;
+    MethodRun longUndo;
     std::vector<std::string> problems; // what went wrong besides a failed step
     std::vector<std::string> notes;    // what the figures mean in this run
 

@@ -20,4 +20,8 @@ std::optional<double> ratioGoal(const Engine& engine, const Condition& condition
 // Peak memory at 10 × N rows over that at N, at most.
 constexpr double kMemoryGoal = 1.20;
 
+// Peak memory of a scan, a protecting dry run and an undo over one long
+// value, as a multiple of the value, at most.
+constexpr double kLongValueMemoryGoal = 4.0;
+
 } // namespace cc::bench

@@ -90,7 +90,24 @@ Json memoryJson(const Options& o, const EngineFigures& e)
                             {"multiple_of_value", run.peakKb * 1024.0 / e.longBytes},
                             {"above_runner_at_n_kb", run.peakKb - atN},
                             {"seconds", run.seconds}};
-        memory["long_value"] = {{"bytes", e.longBytes}, {"methods", runs}};
+        // The command-line runner's peaks, as a multiple of the value beside the goal.
+        auto cliJson = [&](const MethodRun& run, bool goal) {
+            const double multiple = run.peakKb * 1024.0 / e.longBytes;
+            return Json{{"peak_kb", run.peakKb},
+                        {"multiple_of_value", multiple},
+                        {"seconds", run.seconds},
+                        {"goal",
+                         goal ? Json{{"at_most", kLongValueMemoryGoal}, {"met", multiple <= kLongValueMemoryGoal}}
+                              : Json()}};
+        };
+        Json shapes = Json::object();
+        for (const auto& [shape, modes] : e.longShapes)
+            for (const auto& [mode, run] : modes)
+                shapes[shape][mode] = cliJson(run, mode != "dry-run");
+        memory["long_value"] = {{"bytes", e.longBytes},
+                                {"methods", runs},
+                                {"cli_by_shape", shapes},
+                                {"cli_undo", cliJson(e.longUndo, true)}};
     }
     return memory;
 }

@@ -4,7 +4,9 @@
 // of the row-at-a-time design (the same calls written directly against
 // ODBC); PostgreSQL also through a relay that adds a network's round trip.
 // It checks that all methods leave the same contents, and measures the
-// runner's peak memory at N and 10 × N rows and over one long value.
+// runner's peak memory at N and 10 × N rows and over one long value, and
+// that of the command-line runner's scan, protecting dry run and undo over
+// one long value shaped like JSON or markup.
 // bench/run builds it, starts the databases and runs it.
 
 #include "bench/engine_run.h"

@@ -120,7 +120,11 @@ Options parseOptions(int argc, char** argv)
             for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
                 o.methods.push_back(list.substr(start, comma - start));
             o.methods.push_back(list.substr(start));
-        } else if (arg == "--bytes")
+        } else if (arg == "--shape")
+            o.shape = value();
+        else if (arg == "--cli-mode")
+            o.cliMode = value();
+        else if (arg == "--bytes")
             o.bytes = number(arg, value(), 8, 1LL << 30);
         else if (arg == "--relay-port")
             o.relayPort = static_cast<int>(number(arg, value(), 1, 65535));

@@ -31,6 +31,8 @@ struct Options {
     std::string table;
     std::string from;
     long long bytes = 0;              // the long value's size
+    std::string shape = "yuscii";     // long-workload: the long value's shape (see workload.h)
+    std::string cliMode;              // cli: the command-line runner's mode (see cli_peak.h)
     std::vector<std::string> methods; // compare: the methods whose copies are compared (all when empty)
     int relayPort = 0;                // connect through the relay on this port
     int roundTripsFd = -1;            // the relay's round trip counter

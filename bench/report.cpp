@@ -4,6 +4,7 @@
 #include "bench/machine.h"
 #include "bench/steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -47,6 +48,41 @@ void row(std::ostream& out, const std::vector<std::string>& cells, const std::ve
 {
     for (std::size_t i = 0; i < cells.size(); ++i)
         out << std::left << std::setw(widths[i]) << cells[i] << (i + 1 < cells.size() ? "  " : "\n");
+}
+
+// "141.0 MB = 7.05 x", with the goal's verdict where it has one.
+std::string peakOfValue(const MethodRun& run, long long bytes, bool goal)
+{
+    const double multiple = run.peakKb * 1024.0 / bytes;
+    return megabytes(run.peakKb) + format(" = %.2f x", multiple)
+           + (goal ? (multiple <= kLongValueMemoryGoal ? " (met)" : " (not met)") : "");
+}
+
+// The command-line runner over the long value of each shape, and its undo.
+void printCliPeaks(std::ostream& out, const std::vector<EngineFigures>& engines)
+{
+    const auto measured
+        = std::find_if(engines.begin(), engines.end(), [](const EngineFigures& e) { return !e.longShapes.empty(); });
+    if (measured == engines.end())
+        return;
+    out << "\nPeak resident memory of codeconvert-cli over one value of "
+        << format("%.0f MiB", measured->longBytes / 1048576.0)
+        << " and its multiple of the value (goal for scan, protect and undo: at most "
+        << format("%.0f x", kLongValueMemoryGoal) << "; the plain dry run for reference):\n";
+    const std::vector<int> w = {10, 8, 21, 31, 31};
+    row(out, {"engine", "shape", "--dry-run", "--scan --no-dictionaries", "--dry-run --protect markup"}, w);
+    for (const auto& e : engines)
+        for (const auto& [shape, modes] : e.longShapes)
+            row(out,
+                {e.engine->title, shape, peakOfValue(modes.at("dry-run"), e.longBytes, false),
+                 peakOfValue(modes.at("scan"), e.longBytes, true), peakOfValue(modes.at("protect"), e.longBytes, true)},
+                w);
+    for (const auto& e : engines)
+        if (!e.longShapes.empty())
+            out << "--undo of a run over it, " << e.engine->title << ": " << peakOfValue(e.longUndo, e.longBytes, true)
+                << " (dry run of the same value "
+                << peakOfValue(e.longShapes.at("yuscii").at("dry-run"), e.longBytes, false) << "; "
+                << format("%.2f s", e.longUndo.seconds) << ")\n";
 }
 
 } // namespace
@@ -127,6 +163,8 @@ void printTables(std::ostream& out, const Options& o, const std::vector<EngineFi
                 << " rows = " << format("%.2f", above * 1024.0 / e.longBytes) << " x (" << format("%.2f s", run.seconds)
                 << ")\n";
         }
+
+    printCliPeaks(out, engines);
 
     for (const auto& e : engines)
         for (const auto& note : e.notes)

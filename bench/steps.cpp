@@ -1,6 +1,7 @@
 #include "bench/steps.h"
 
 #include "bench/child.h"
+#include "bench/cli_peak.h"
 #include "bench/compare.h"
 #include "bench/method.h"
 #include "bench/odbc_link.h"
@@ -39,6 +40,8 @@ void reportMethod(const MethodResult& result)
     report("peak_kb", std::to_string(peakResidentKb()));
 }
 
+std::string journalFile(const Options& o) { return o.testbench + "/" + o.engine + "/bench.journal.jsonl"; }
+
 // The product's settings for each of its methods.
 ProductSettings productSettings(const Options& o)
 {
@@ -48,7 +51,7 @@ ProductSettings productSettings(const Options& o)
     s.batchRows = kRunnerBatchRows;
     s.listenForGroups = true;
     if (o.step == "runner+journal") {
-        s.journal = o.testbench + "/" + o.engine + "/bench.journal.jsonl";
+        s.journal = journalFile(o);
         s.syncEachRecord = o.syncEachRecord;
     }
     return s;
@@ -95,8 +98,14 @@ int runStepHere(const Options& o)
         report("dbms", link.info(SQL_DBMS_NAME) + " " + link.info(SQL_DBMS_VER));
     } else if (o.step == "long-workload") {
         Link link(engine.quickDsn);
-        makeLongValue(link, engine, o.table, o.bytes);
+        makeLongValue(link, engine, o.table, o.bytes, o.shape);
         report("seconds", fixed(watch.wallSeconds()));
+    } else if (o.step == "cli") {
+        const CliPeak peak
+            = runCli(engine, o.cliMode, o.table, o.testbench + "/" + o.engine + "/bench.cli.journal.jsonl");
+        report("seconds", fixed(peak.seconds));
+        report("peak_kb", std::to_string(peak.peakKb));
+        report("spawner_kb", std::to_string(peak.spawnerKb));
     } else if (o.step == "long-check") {
         Link link(engine.quickDsn);
         report("converted", longValueConverted(link, engine, o.table, o.bytes) ? "yes" : "no");

@@ -1,5 +1,8 @@
 #include "bench/workload.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace cc::bench {
 
 namespace {
@@ -122,7 +125,35 @@ const std::string kLongPiece = "Ko~evje ";
 const std::string kLongPieceConverted = "Ko\xE8"
                                         "evje ";
 
+// A shape's value as SQL: a head, a piece repeated, a middle piece repeated
+// as often, and a tail.
+struct Shape {
+    std::string name, head, piece, middle, tail;
+};
+
+const std::vector<Shape>& shapes()
+{
+    static const std::vector<Shape> list = {
+        {"yuscii", "", kLongPiece, "", ""},
+        {"json", "[", "{\"kraj\":\"Ko~evje\",\"n\":[1,2],\"ok\":true},", "", "{}]"},
+        {"markup", "<div>", "<p class=\"k\">Ko~evje</p> ", "", "</div>"},
+        {"nested", "", "<b>Ko~evje ", "</b>", ""},
+    };
+    return list;
+}
+
 } // namespace
+
+const std::vector<std::string>& longValueShapes()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& s : shapes())
+            out.push_back(s.name);
+        return out;
+    }();
+    return names;
+}
 
 const std::vector<std::string>& textColumns()
 {
@@ -151,13 +182,20 @@ void copyTable(Link& link, const Engine& engine, const std::string& from, const 
         link.exec("VACUUM ANALYZE " + to);
 }
 
-void makeLongValue(Link& link, const Engine& engine, const std::string& table, long long bytes)
+void makeLongValue(Link& link, const Engine& engine, const std::string& table, long long bytes,
+                   const std::string& shape)
 {
+    const auto s = std::find_if(shapes().begin(), shapes().end(), [&](const Shape& x) { return x.name == shape; });
+    if (s == shapes().end())
+        throw std::invalid_argument("no long value of the shape \"" + shape + "\"");
     dropTable(link, table);
     link.exec("CREATE TABLE " + table + " (id " + (engine.pg ? "integer" : "int") + " PRIMARY KEY, opomba text)"
               + (engine.pg ? " WITH (autovacuum_enabled = off)" : ""));
-    const std::string times = std::to_string(bytes / static_cast<long long>(kLongPiece.size()));
-    link.exec("INSERT INTO " + table + " VALUES (1, " + repeated(engine, literal(kLongPiece), times) + ")");
+    const std::string times = std::to_string(bytes / static_cast<long long>(s->piece.size() + s->middle.size()));
+    std::string value = literal(s->head) + " || " + repeated(engine, literal(s->piece), times);
+    if (!s->middle.empty())
+        value += " || " + repeated(engine, literal(s->middle), times);
+    link.exec("INSERT INTO " + table + " VALUES (1, " + value + " || " + literal(s->tail) + ")");
 }
 
 bool longValueConverted(Link& link, const Engine& engine, const std::string& table, long long bytes)

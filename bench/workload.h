@@ -32,10 +32,16 @@ void copyTable(Link& link, const Engine& engine, const std::string& from, const 
 
 void dropTable(Link& link, const std::string& table);
 
-// A table of one row whose text holds `bytes` bytes (rounded down to a
-// multiple of 8) of YUSCII text: the memory of one long value.
-void makeLongValue(Link& link, const Engine& engine, const std::string& table, long long bytes);
-// Whether that row now holds its text converted, whole.
+// The shapes of the long value: YUSCII words alone, or YUSCII inside the
+// text of a JSON array of objects, of flat markup (one element after
+// another) or of nested tags (all opened, then all closed).
+const std::vector<std::string>& longValueShapes(); // "yuscii" first
+
+// A table of one row whose text holds about `bytes` bytes (whole pieces of
+// the shape) of YUSCII text: the memory of one long value.
+void makeLongValue(Link& link, const Engine& engine, const std::string& table, long long bytes,
+                   const std::string& shape = "yuscii");
+// Whether that row (of the "yuscii" shape) now holds its text converted, whole.
 bool longValueConverted(Link& link, const Engine& engine, const std::string& table, long long bytes);
 
 } // namespace cc::bench

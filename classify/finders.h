@@ -24,8 +24,9 @@ void findPaths(std::string_view v, std::vector<Span>& out);
 void findJson(std::string_view v, std::vector<Span>& out);
 // XML-like tags and comments, signs alone between tags ("</a>|<a>"),
 // bracketed markup ([1], [opomba], [b]), placeholders ({name}, {0},
-// {{name}}), blocks of CSS ({font-family: inherit}).
-void findMarkup(std::string_view v, std::vector<Span>& out);
+// {{name}}), blocks of CSS ({font-family: inherit}). Markup within a span
+// of `taken` (in order, not overlapping) is left out.
+void findMarkup(std::string_view v, std::vector<Span>& out, const std::vector<Span>& taken);
 
 // Byte classes the finders share.
 bool isAsciiLetter(unsigned char c);

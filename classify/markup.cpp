@@ -18,11 +18,21 @@ bool oneOf(u8 c, const char* signs) { return c != 0 && std::strchr(signs, c) != 
 bool isBlank(u8 c) { return oneOf(c, " \t\r\n"); }
 bool isHexDigit(u8 c) { return isAsciiDigit(c) || oneOf(c, "abcdefABCDEF"); }
 
-// A strict JSON reader over bytes that records where string values lie, so
-// that their text can be told from the structure around them.
+// A strict JSON reader over bytes that appends the structure around string
+// values to a list as it finds them (one span between two values, not a
+// list of the values and then another of the spans between them: a long
+// value holds hundreds of thousands), so that the values' text stays open.
 class JsonScan {
 public:
-    JsonScan(std::string_view v, std::size_t start) : v_(v), p_(start) {}
+    // The structure up to the last string value goes to `structure`; the
+    // caller drops it again when read() fails.
+    JsonScan(std::string_view v, std::size_t start, std::vector<Span>& structure)
+        : v_(v),
+          p_(start),
+          structureFrom_(start),
+          structure_(structure)
+    {
+    }
 
     // Reads one object or array; false when the text there is not one.
     bool read()
@@ -34,8 +44,9 @@ public:
     // Whether a string was read: an array of numbers alone ("[1]", "[1, 2]")
     // is a footnote rather than JSON.
     bool sawString() const { return sawString_; }
-    // The open ranges (string value texts) and the escapes inside them.
-    const std::vector<Span>& openings() const { return openings_; }
+    // Where the structure after the last string value begins, and the
+    // escapes inside string values.
+    std::size_t structureFrom() const { return structureFrom_; }
     const std::vector<Span>& escapes() const { return escapes_; }
 
 private:
@@ -128,7 +139,8 @@ private:
             ++p_;
         }
         if (isValue && p_ > open) {
-            openings_.push_back({open, p_, SpanKind::Markup});
+            structure_.push_back({structureFrom_, open, SpanKind::Markup});
+            structureFrom_ = p_;
             escapes_.insert(escapes_.end(), escapes.begin(), escapes.end());
         }
         ++p_;
@@ -175,7 +187,9 @@ private:
     std::size_t p_;
     int depth_ = 0;
     bool sawString_ = false;
-    std::vector<Span> openings_, escapes_;
+    std::size_t structureFrom_;
+    std::vector<Span>& structure_;
+    std::vector<Span> escapes_;
 };
 
 // An XML-like tag or comment at i: its end, or 0.
@@ -306,47 +320,63 @@ void findJson(std::string_view v, std::vector<Span>& out)
     for (std::size_t i = 0; i < v.size(); ++i) {
         if ((v[i] != '{' && v[i] != '[') || (v[i] == '[' && gluedIndex(v, i)))
             continue;
-        JsonScan scan(v, i);
-        if (!scan.read() || !scan.sawString())
+        const std::size_t before = out.size();
+        JsonScan scan(v, i, out);
+        if (!scan.read() || !scan.sawString()) {
+            out.resize(before);
             continue;
+        }
         // The structure: the whole text less its string values, then the
         // escapes inside those values, all in order.
-        std::vector<Span> pieces;
-        std::size_t from = i;
-        for (const Span& open : scan.openings()) {
-            if (open.begin > from)
-                pieces.push_back({from, open.begin, SpanKind::Markup});
-            from = open.end;
-        }
-        pieces.push_back({from, scan.end(), SpanKind::Markup});
-        pieces.insert(pieces.end(), scan.escapes().begin(), scan.escapes().end());
-        out.insert(out.end(), pieces.begin(), pieces.end());
+        out.push_back({scan.structureFrom(), scan.end(), SpanKind::Markup});
+        out.insert(out.end(), scan.escapes().begin(), scan.escapes().end());
         i = scan.end() - 1;
     }
 }
 
-// Appends a span of markup, joined to the one before when they touch
-// ("<div><p>"): a long value of nested tags keeps a few spans, not one per
-// tag (protecting the same bytes).
-static void addMarkup(std::vector<Span>& out, std::size_t begin, std::size_t end)
-{
-    if (!out.empty() && out.back().end == begin && out.back().kind == SpanKind::Markup)
-        out.back().end = end;
-    else
-        out.push_back({begin, end, SpanKind::Markup});
-}
+namespace {
 
-void findMarkup(std::string_view v, std::vector<Span>& out)
+// The markup found, in order. A span is joined to the one before when they
+// touch ("<div><p>"): a long value of nested tags keeps a few spans, not one
+// per tag. A span that lies within one taken before (the brackets of a JSON
+// array) is left out: it would protect nothing more, and a long value of
+// JSON would otherwise hold another list as long as its own.
+class MarkupOut {
+public:
+    MarkupOut(std::vector<Span>& out, const std::vector<Span>& taken) : out_(out), taken_(taken) {}
+
+    void add(std::size_t begin, std::size_t end)
+    {
+        while (next_ < taken_.size() && taken_[next_].end <= begin)
+            ++next_;
+        if (next_ < taken_.size() && taken_[next_].begin <= begin && end <= taken_[next_].end)
+            return;
+        if (!out_.empty() && out_.back().end == begin && out_.back().kind == SpanKind::Markup)
+            out_.back().end = end;
+        else
+            out_.push_back({begin, end, SpanKind::Markup});
+    }
+
+private:
+    std::vector<Span>& out_;
+    const std::vector<Span>& taken_;
+    std::size_t next_ = 0; // the first taken span that may hold what comes next
+};
+
+} // namespace
+
+void findMarkup(std::string_view v, std::vector<Span>& found, const std::vector<Span>& taken)
 {
+    MarkupOut out(found, taken);
     constexpr std::size_t kLongestBracket = 60, kLongestDoubleBrace = 80;
     for (std::size_t i = 0; i < v.size(); ++i) {
         const u8 c = at(v, i);
         if (c == '<') {
             if (const std::size_t end = tagEnd(v, i)) {
-                addMarkup(out, i, end);
+                out.add(i, end);
                 i = end - 1;
                 if (const std::size_t signs = signsBetweenTags(v, end); signs > end) {
-                    addMarkup(out, end, signs);
+                    out.add(end, signs);
                     i = signs - 1;
                 }
             }
@@ -354,25 +384,25 @@ void findMarkup(std::string_view v, std::vector<Span>& out)
             const std::size_t close = v.find_first_of("[]\r\n", i + 1);
             if (close != std::string_view::npos && v[close] == ']' && close - i <= kLongestBracket
                 && bracketedMarkup(v, i, close)) {
-                addMarkup(out, i, i + 1);
-                addMarkup(out, close, close + 1);
+                out.add(i, i + 1);
+                out.add(close, close + 1);
                 i = close;
             }
         } else if (c == '{' && at(v, i + 1) == '{') {
             const std::size_t close = v.substr(0, i + kLongestDoubleBrace).find("}}", i + 2);
             if (close != std::string_view::npos
                 && v.substr(i, close - i).find_first_of("\r\n") == std::string_view::npos) {
-                addMarkup(out, i, i + 2);
-                addMarkup(out, close, close + 2);
+                out.add(i, i + 2);
+                out.add(close, close + 2);
                 i = close + 1;
             }
         } else if (c == '{' && cssBlockEnd(v, i)) {
             const std::size_t end = cssBlockEnd(v, i);
-            addMarkup(out, i, end);
+            out.add(i, end);
             i = end - 1;
         } else if (c == '{') {
             if (const std::size_t end = placeholderEnd(v, i)) {
-                addMarkup(out, i, end);
+                out.add(i, end);
                 i = end - 1;
             }
         }

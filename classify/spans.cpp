@@ -22,6 +22,11 @@ public:
         // The finders give their candidates in order; this keeps them so.
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Span& a, const Span& b) { return a.begin < b.begin; });
+        if (spans_.empty()) {
+            takeAlone(candidates, split);
+            spans_.swap(candidates);
+            return;
+        }
         std::vector<Span> merged;
         merged.reserve(spans_.size() + candidates.size());
         std::size_t i = 0;
@@ -52,6 +57,8 @@ public:
         spans_.swap(merged);
     }
 
+    const std::vector<Span>& spans() const { return spans_; }
+
     std::vector<Span> inOrder(SpanKinds kinds)
     {
         spans_.erase(std::remove_if(spans_.begin(), spans_.end(), [&](const Span& s) { return !kinds.has(s.kind); }),
@@ -60,6 +67,25 @@ public:
     }
 
 private:
+    // Nothing taken yet: the candidates are what is taken, less those that
+    // overlap one before (split: less the part that overlaps), sifted where
+    // they lie (a long value of JSON or markup has hundreds of thousands: no
+    // second list of them).
+    static void takeAlone(std::vector<Span>& candidates, bool split)
+    {
+        std::size_t kept = 0, takenUpTo = 0;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            Span c = candidates[i];
+            if (split)
+                c.begin = std::max(c.begin, takenUpTo);
+            if (c.begin < c.end && c.begin >= takenUpTo) {
+                candidates[kept++] = c;
+                takenUpTo = c.end;
+            }
+        }
+        candidates.resize(kept);
+    }
+
     std::vector<Span> spans_;
 };
 
@@ -80,7 +106,10 @@ std::vector<Span> findSpans(std::string_view value, SpanKinds kinds)
     take(detail::findEmails, false);
     take(detail::findPaths, false);
     take(detail::findJson, false);
-    take(detail::findMarkup, true);
+    // Markup within what is taken would add nothing (the brackets of JSON).
+    candidates.clear();
+    detail::findMarkup(value, candidates, taken.spans());
+    taken.settle(candidates, true);
     return taken.inOrder(kinds);
 }
 

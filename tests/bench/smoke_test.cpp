@@ -1,7 +1,8 @@
 // The benchmark at a tiny size against the real drivers: the product's
 // methods (runner, runner+journal, window), the plain ODBC baseline and the
 // hand-written UPDATE must leave identical contents, PostgreSQL once through
-// the relay; its JSON file holds the named ratios; and its comparison must
+// the relay; its JSON file holds the named ratios and the command-line
+// runner's memory over one long value of each shape; and its comparison must
 // catch a copy that differs. Times are printed by the benchmark, never
 // checked here.
 
@@ -153,6 +154,20 @@ TEST_F(BenchmarkTest, AllMethodsAgreeAndTheJsonHoldsTheNamedRatios)
     EXPECT_EQ(memory.at("long_value").at("bytes"), 1024 * 1024);
     for (const char* method : {"runner", "runner+journal"})
         EXPECT_GT(memory.at("long_value").at("methods").at(method).at("peak_kb").get<long>(), 0) << method;
+    // The command-line runner over the value of each shape, and its undo (which must have reverted the value:
+    // a problem otherwise), each with its multiple of the value; the dry run is the reference, with no goal.
+    EXPECT_TRUE(has(run, "--scan --no-dictionaries")) << run.text;
+    EXPECT_TRUE(has(run, "--undo of a run over it")) << run.text;
+    const Json& value = memory.at("long_value");
+    for (const char* shape : {"yuscii", "json", "markup", "nested"})
+        for (const char* mode : {"dry-run", "scan", "protect"}) {
+            const Json& peak = value.at("cli_by_shape").at(shape).at(mode);
+            EXPECT_GT(peak.at("peak_kb").get<long>(), 0) << shape << " " << mode;
+            EXPECT_GT(peak.at("multiple_of_value").get<double>(), 0) << shape << " " << mode;
+            EXPECT_EQ(peak.at("goal").is_null(), std::string(mode) == "dry-run") << shape << " " << mode;
+        }
+    EXPECT_GT(value.at("cli_undo").at("peak_kb").get<long>(), 0);
+    EXPECT_EQ(value.at("cli_undo").at("goal").at("at_most"), 4.0);
 }
 
 TEST_F(BenchmarkTest, ACopyThatDiffersIsNamedByTableKeyAndColumn)
