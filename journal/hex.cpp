@@ -1,20 +1,6 @@
 #include "journal/hex.h"
 
 namespace cc::journal {
-namespace {
-
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string toHex(std::string_view bytes)
 {
@@ -35,12 +21,23 @@ std::optional<std::string> fromHex(std::string_view digits)
     std::string out;
     out.reserve(digits.size() / 2);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int high = digitValue(digits[i]), low = digitValue(digits[i + 1]);
+        const int high = hexDigitValue(digits[i]), low = hexDigitValue(digits[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out.push_back(static_cast<char>(high * 16 + low));
     }
     return out;
+}
+
+int hexDigitValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace cc::journal

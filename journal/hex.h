@@ -11,5 +11,7 @@ namespace cc::journal {
 std::string toHex(std::string_view bytes);
 // Either case; no value for an odd count or a character that is no digit.
 std::optional<std::string> fromHex(std::string_view digits);
+// One digit's value (either case), or -1 for a character that is no digit.
+int hexDigitValue(char c) noexcept;
 
 } // namespace cc::journal

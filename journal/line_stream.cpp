@@ -1,6 +1,7 @@
 #include "journal/line_stream.h"
 
 #include "journal/crc32.h"
+#include "journal/hex.h"
 #include "journal/value_json.h"
 
 #include <array>
@@ -15,17 +16,6 @@ constexpr std::size_t kChecksumSize = kChecksumStart.size() + 8 + 2; // digits, 
 // Without keepValues a value is kept up to this size: enough for a double
 // and a short text, so that the line is checked whole all the same.
 constexpr std::size_t kSmallValue = 4096;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The line as the parser gets it: "hex":"#3" for the fourth value taken
 // out, "readable":"" for every readable text.
@@ -213,7 +203,7 @@ private:
             lastString_.clear();
             return;
         }
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c);
         if (d < 0) {
             badHex = true;
             return;
