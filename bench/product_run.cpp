@@ -3,7 +3,7 @@
 // list of one line, with the run's options of the window (a row at a time)
 // or of the runner (rows in groups, and a journal).
 
-#include "convert/journal_values.h"
+#include "journal_values/record.h"
 #include "bench/method.h"
 #include "bench/stopwatch.h"
 #include "convert/charmap.h"
@@ -80,7 +80,7 @@ MethodResult runProduct(const Route& route, const std::string& table, const Prod
             // The header's made and flushed before the timed part, as the runner does.
             journal.emplace(settings.journal, journalHeader(route));
             options.beforeWrite = [&](const dataset::RowChange& change) {
-                journal->append(convert::rowRecord(change));
+                journal->append(journal_values::rowRecord(change));
                 ++unsynced;
                 if (settings.syncEachRecord) {
                     journal->sync();

@@ -8,7 +8,7 @@
 #include "cli/stop_request.h"
 #include "cli/system_text.h"
 #include "cli/table_list.h"
-#include "convert/journal_values.h"
+#include "journal_values/record.h"
 #include "convert/messages.h"
 #include "dataset/structured_types.h"
 #include "journal/error.h"
@@ -255,7 +255,7 @@ std::optional<int> Run::convertTables()
     // it did not record are sent.
     if (journal_) {
         converter_.Options.beforeWrite
-            = [this](const dataset::RowChange& change) { journal_->append(convert::rowRecord(change)); };
+            = [this](const dataset::RowChange& change) { journal_->append(journal_values::rowRecord(change)); };
         converter_.Options.beforeGroupSent = [this] { journal_->sync(); };
     }
     converter_.Options.excluded

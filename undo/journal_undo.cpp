@@ -1,7 +1,7 @@
 #include "undo/journal_undo.h"
 
 #include "dataset/describe_table.h"
-#include "convert/journal_values.h"
+#include "journal_values/record.h"
 #include "dataset/lock_wait.h"
 #include "dataset/write_back.h"
 #include "errors/errors.h"
@@ -52,7 +52,7 @@ std::size_t fieldIndex(const std::vector<dataset::Field>& fields, const std::str
 // is never copied.
 std::string bytesOf(const dataset::Field& field, journal::Value& value)
 {
-    auto bytes = convert::takeFieldBytes(field, value);
+    auto bytes = journal_values::takeFieldBytes(field, value);
     if (!bytes)
         throw EODBCExpress("the type of the column \"" + field.name
                            + "\" is not the one the run read (the journal holds a " + journal::kindName(value.kind)
@@ -239,7 +239,7 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
             // A long value by its first bytes and its length.
             c.now = !r.nowKnown
                         ? "(changed during the undo)"
-                        : shown(convert::journalValue(fields[r.field], r.now, r.nowNull))
+                        : shown(journal_values::journalValue(fields[r.field], r.now, r.nowNull))
                               + (r.nowSize > r.now.size() ? "... (" + std::to_string(r.nowSize) + " bytes in all)"
                                                           : std::string());
             break;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace cc::convert {
+namespace cc::journal_values {
 
 journal::Kind kindOf(const dataset::Field& field);
 // The field's bytes (its value or its pending value) as a journal value.
@@ -23,4 +23,4 @@ std::optional<std::string> fieldBytes(const dataset::Field& field, const journal
 // The same, moving text and bytes out of the value rather than copying them.
 std::optional<std::string> takeFieldBytes(const dataset::Field& field, journal::Value& value);
 
-} // namespace cc::convert
+} // namespace cc::journal_values

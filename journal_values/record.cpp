@@ -1,8 +1,8 @@
-#include "convert/journal_values.h"
+#include "journal_values/record.h"
 
 #include <cstring>
 
-namespace cc::convert {
+namespace cc::journal_values {
 
 journal::Kind kindOf(const dataset::Field& field)
 {
@@ -84,4 +84,4 @@ std::optional<std::string> takeFieldBytes(const dataset::Field& field, journal::
     return bytes;
 }
 
-} // namespace cc::convert
+} // namespace cc::journal_values
