@@ -104,10 +104,18 @@ def texts(language):
     return pool
 
 
+# Values left out after the selection, so that every other row stays as it
+# was chosen: the address of invoke-rc.d's policy document (a URL and a note
+# that holds it).
+LEFT_OUT = ('invokerc.d-policyrc.d-',)
+
+
 def row(column, label, value, expected, source):
     value, expected = value.strip(), expected.strip()
     for field in (value, expected, source):
         assert '\t' not in field and '\n' not in field, field
+    if any(part in value for part in LEFT_OUT):
+        return
     print('\t'.join((column, label, value, expected, source)))
 
 
