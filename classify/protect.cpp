@@ -6,7 +6,7 @@ namespace cc::classify {
 
 // Only the map's inline byte lookup is used here, so that this library
 // needs nothing of the engine but the character map's header.
-std::size_t convertProtected(const convert::CharMap& map, std::string_view value, SpanKinds kinds, std::string& out)
+std::size_t convertProtected(const text::CharMap& map, std::string_view value, SpanKinds kinds, std::string& out)
 {
     out.assign(value);
     std::size_t kept = 0, from = 0;

@@ -2,7 +2,7 @@
 // Converting a value except inside its protected spans (--protect).
 
 #include "classify/kinds.h"
-#include "convert/charmap.h"
+#include "text/char_map.h"
 
 #include <cstddef>
 #include <string>
@@ -14,6 +14,6 @@ namespace cc::classify {
 // given kinds (findSpans), which keep every byte; it has the value's length,
 // each byte kept or mapped. Returns how many of those spans held a byte the
 // map would have changed: the spans the protection kept.
-std::size_t convertProtected(const convert::CharMap& map, std::string_view value, SpanKinds kinds, std::string& out);
+std::size_t convertProtected(const text::CharMap& map, std::string_view value, SpanKinds kinds, std::string& out);
 
 } // namespace cc::classify

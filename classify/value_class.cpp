@@ -39,7 +39,7 @@ ValueClass classOf(SpanKind kind)
     return ValueClass::Markup;
 }
 
-Classifier::Classifier(const convert::CharMap& map, const Dictionaries* words) : words_(words)
+Classifier::Classifier(const text::CharMap& map, const Dictionaries* words) : words_(words)
 {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);

@@ -8,7 +8,7 @@
 #include "classify/dictionaries.h"
 #include "classify/letters.h"
 #include "classify/spans.h"
-#include "convert/charmap.h"
+#include "text/char_map.h"
 
 #include <array>
 #include <optional>
@@ -68,7 +68,7 @@ public:
     //
     // words: dictionaries to look the converted words up in, or none;
     // they must outlive the classifier.
-    explicit Classifier(const convert::CharMap& map, const Dictionaries* words = nullptr);
+    explicit Classifier(const text::CharMap& map, const Dictionaries* words = nullptr);
 
     bool usesWords() const { return words_ && !words_->empty(); }
 

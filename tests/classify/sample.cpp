@@ -31,9 +31,9 @@ std::vector<LabelledValue> readSample()
     return values;
 }
 
-const convert::CharMap& yusciiMap()
+const text::CharMap& yusciiMap()
 {
-    static const convert::CharMap map(test::yusciiChars, test::windows1250Letters);
+    static const text::CharMap map(test::yusciiChars, test::windows1250Letters);
     return map;
 }
 

@@ -3,7 +3,7 @@
 // shared by the classifier's tests.
 
 #include "classify/value_class.h"
-#include "convert/charmap.h"
+#include "text/char_map.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +22,6 @@ std::vector<LabelledValue> readSample();
 
 // The default YUSCII map, written out here rather than taken from the
 // product's box defaults.
-const convert::CharMap& yusciiMap();
+const text::CharMap& yusciiMap();
 
 } // namespace cc::test

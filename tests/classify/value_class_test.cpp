@@ -172,7 +172,7 @@ TEST(ValueClass, TheCaseASignStandsForIsItsTargetLettersCase)
 {
     // A map of other signs: "#" for Č and "$" for č; "+" for a sign that is
     // no letter, which fits any word.
-    const convert::CharMap map("#$+", "\xC8\xE8-");
+    const text::CharMap map("#$+", "\xC8\xE8-");
     const Classifier classifier(map);
     EXPECT_TRUE(classifier.isSource('#'));
     EXPECT_FALSE(classifier.isSource('^'));

@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 #include "cli/scan_report.h"
+#include "convert/charmap.h"
 #include "tests/cli/json_reader.h"
 #include "tests/support/yuscii.h"
 
