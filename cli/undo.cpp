@@ -45,15 +45,10 @@ std::optional<int> Undo::prepare()
         refuseFolder("--undo", path);
         undo_ = std::make_unique<undo::JournalUndo>(fileName(path));
         password_ = readPassword(options_.passwordFile);
-        if (options_.reportFile) {
-            const std::string& report = *options_.reportFile;
-            for (const auto& [option, input] : {std::pair{"--password-file", options_.passwordFile},
-                                                std::pair{"--undo", std::optional<std::string>(path)}})
-                if (input && sameFile(report, *input))
-                    throw UsageError("--report " + report + " is the file of " + option
-                                     + ": the report would overwrite it");
-            report_.emplace(report);
-        }
+        refuseSharedFiles({{"--report", options_.reportFile}},
+                          {{"--password-file", options_.passwordFile}, {"--undo", path}});
+        if (options_.reportFile)
+            report_.emplace(*options_.reportFile);
     } catch (const UsageError& e) {
         return usageError(e.what(), false);
     } catch (const journal::JournalError& e) {

@@ -35,12 +35,7 @@ void Converter::connect(const ConnectionSettings& settings)
 {
     tbTable.writeThrough(nullptr);
     writer_.reset();
-    Database.disconnect();
-    Database.DataSource = settings.dataSource;
-    Database.UserName = settings.userName;
-    Database.Password = settings.password;
-    Database.Attributes = settings.attributes;
-    Database.connect();
+    Database.connect(settings.dataSource, settings.userName, settings.password, settings.attributes);
 }
 
 std::vector<std::string> Converter::listTables()

@@ -19,6 +19,17 @@ void Connection::connect()
     }
 }
 
+void Connection::connect(const std::string& dataSource, const std::string& userName, const std::string& password,
+                         std::vector<std::string> attributes)
+{
+    disconnect();
+    DataSource = dataSource;
+    UserName = userName;
+    Password = password;
+    Attributes = std::move(attributes);
+    connect();
+}
+
 void Connection::takeSettings(const Connection& other)
 {
     DataSource = other.DataSource;

@@ -23,6 +23,9 @@ public:
 
     // Opens with the stored settings; nothing when already open.
     void connect();
+    // Closes, takes these settings (no other attributes) and opens again.
+    void connect(const std::string& dataSource, const std::string& userName, const std::string& password,
+                 std::vector<std::string> attributes = {});
     // The other connection's settings (not its state): a second connection
     // to the same data source.
     void takeSettings(const Connection& other);

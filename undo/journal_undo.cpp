@@ -106,12 +106,8 @@ void JournalUndo::connect(const Settings& settings)
 {
     settings_ = settings;
     const journal::Header& h = journal_.header();
-    connection_.disconnect();
-    connection_.Attributes.clear();
-    connection_.DataSource = settings.dataSource.empty() ? h.dataSource : settings.dataSource;
-    connection_.UserName = settings.userName.value_or(h.userName);
-    connection_.Password = settings.password;
-    connection_.connect();
+    connection_.connect(settings.dataSource.empty() ? h.dataSource : settings.dataSource,
+                        settings.userName.value_or(h.userName), settings.password);
     dataset::boundLockWaits(connection_, settings_.lockTimeoutSeconds);
     connected_ = {connection_.DataSource, connection_.infoText(SQL_DATABASE_NAME).value_or(std::string())};
     // A data source's name is not told apart by letter case (as on Windows);
