@@ -8,6 +8,8 @@ namespace cc::bench {
 
 // Changed rows the runner method writes per group.
 constexpr int kRunnerBatchRows = 500;
+// And the rows its cursor fetches at once (the window fetches one).
+constexpr std::size_t kRunnerRowsPerFetch = 1000;
 
 struct Options {
     std::string testbench;   // the folder odbc-config.sh wrote (pg/, sqlite/)

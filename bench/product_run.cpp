@@ -5,6 +5,7 @@
 
 #include "journal_values/record.h"
 #include "bench/method.h"
+#include "bench/options.h"
 #include "bench/stopwatch.h"
 #include "convert/charmap.h"
 #include "convert/converter.h"
@@ -73,6 +74,7 @@ MethodResult runProduct(const Route& route, const std::string& table, const Prod
         options.batchRows = settings.batchRows;
         // The runner (rows in groups) sets the database's lock timeout per table.
         options.boundEveryLockWait = settings.batchRows > 1;
+        options.rowsPerFetch = settings.batchRows > 1 ? kRunnerRowsPerFetch : 1;
         long long groups = 0, syncs = 0, unsynced = 0;
         std::optional<journal::JournalWriter> journal;
         if (!settings.journal.empty()) {

@@ -5,6 +5,7 @@
 
 #include "classify/kinds.h"
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,10 @@ enum class Command {
 // that a round trip and a commit are spread over many rows, small enough
 // that another session waits little for the rows of a group.
 constexpr int kDefaultBatchRows = 500;
+// Rows the table's cursor fetches at once where the driver allows: a
+// streaming driver's round trip is spread over many rows (see
+// TableDataset::RowsPerFetch for the bound on long rows).
+constexpr std::size_t kRowsPerFetch = 1000;
 
 struct Options {
     Command command = Command::Run;

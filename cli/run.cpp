@@ -250,6 +250,7 @@ std::optional<int> Run::convertTables()
     converter_.Options.lockTimeoutSeconds = options_.lockTimeoutSeconds;
     converter_.Options.boundEveryLockWait = true;
     converter_.Options.batchRows = options_.batchRows;
+    converter_.Options.rowsPerFetch = kRowsPerFetch;
     // No row reaches the database before its record is on disk (one flush
     // covers a group); a journal that fails stops the run before the rows
     // it did not record are sent.

@@ -89,6 +89,7 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
     tbTable.setSql("SELECT * FROM " + text::delimited(line));
     tbTable.TableLine = line;
     tbTable.LockTimeoutSeconds = Options.lockTimeoutSeconds;
+    tbTable.RowsPerFetch = Options.rowsPerFetch;
     tbTable.BeforeRowWrite = Options.beforeWrite;
     tbTable.BeforeGroupSent = Options.beforeGroupSent;
     if (Options.boundEveryLockWait) {

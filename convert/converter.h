@@ -105,6 +105,9 @@ public:
         // Told once a group's records are all given to beforeWrite, before
         // the group is sent: one flush of a journal covers the group.
         std::function<void()> beforeGroupSent;
+        // The most rows the table's cursor fetches at once where the driver
+        // allows (TableDataset::RowsPerFetch); 1, as the window reads.
+        std::size_t rowsPerFetch = 1;
     };
     RunOptions Options;
 

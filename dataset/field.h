@@ -54,9 +54,11 @@ struct Field {
     bool changed = false;
     std::string newValue;
 
-    // Bound buffer.
+    // Bound buffer: a value of width bytes and an indicator for each row of
+    // the block the cursor fetches at once.
     std::vector<char> buffer;
-    SQLLEN indicator = 0;
+    std::size_t width = 0;
+    std::vector<SQLLEN> indicators;
 };
 
 } // namespace cc::dataset

@@ -13,6 +13,13 @@ namespace cc::dataset {
 
 namespace {
 
+// A block of rows fetched at once holds about this many bytes of values at
+// most: the next block asks for fewer rows while the rows are long. The
+// first block of a table asks for no more than kFirstBlockRows, so that a
+// table of long values never has more of them in memory than that.
+constexpr std::size_t kBlockBytes = std::size_t{8} << 20;
+constexpr std::size_t kFirstBlockRows = 100;
+
 std::u16string asWide(const std::string& bytes)
 {
     std::u16string out(bytes.size() / sizeof(char16_t), u'\0');
@@ -91,12 +98,22 @@ void TableDataset::open()
     if (!prepared_) {
         st.setAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES);
         st.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY);
-        st.setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        blockRoom_ = RowsPerFetch > 1 && connection_.getDataBlock() ? RowsPerFetch : 1;
+        rowStatus_.assign(blockRoom_, SQL_ROW_SUCCESS);
+        if (blockRoom_ > 1) {
+            st.setPointerAttribute(SQL_ATTR_ROWS_FETCHED_PTR, &fetched_);
+            st.setPointerAttribute(SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data());
+        }
         if (connection_.forwardOnlyBookmarks())
             st.setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
         st.prepare(sql_);
         prepared_ = true;
     }
+    blockRows_ = std::min(blockRoom_, kFirstBlockRows);
+    st.setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, blockRows_);
+    fetched_ = 0;
+    position_ = 0;
+    blockBytes_ = 0;
     st.execute();
     // The cursor's row count belongs to the execute's diagnostics: the first
     // fetch replaces them (SQLite then answers with the rows fetched so far).
@@ -169,9 +186,38 @@ void TableDataset::bind()
             length = std::max<std::size_t>(f.size + 3, 64) + 1;
             break;
         }
-        f.buffer.assign(length, 0);
-        st.bindColumn(f.number, f.cType, f.buffer.data(), f.buffer.size(), &f.indicator);
+        // Column-wise: the block's values of a column lie side by side.
+        f.width = length;
+        f.buffer.assign(length * blockRoom_, 0);
+        f.indicators.assign(blockRoom_, 0);
+        st.bindColumn(f.number, f.cType, f.buffer.data(), f.width, f.indicators.data());
     }
+}
+
+bool TableDataset::nextRowOfBlock()
+{
+    if (blockRoom_ == 1) {
+        position_ = 0;
+        return statement_->fetch();
+    }
+    if (position_ + 1 < fetched_) {
+        ++position_;
+        return true;
+    }
+    if (!statement_->fetch())
+        return false;
+    position_ = 0;
+    return fetched_ > 0;
+}
+
+// The next block asks for as many rows as fit kBlockBytes at the size of
+// the rows of this one.
+void TableDataset::sizeNextBlock(std::size_t bytes)
+{
+    const std::size_t rows = std::max<std::size_t>(static_cast<std::size_t>(fetched_), 1);
+    const std::size_t fit = bytes == 0 ? blockRoom_ : rows * kBlockBytes / bytes;
+    blockRows_ = std::clamp<std::size_t>(fit, 1, blockRoom_);
+    statement_->setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, blockRows_);
 }
 
 void TableDataset::fetchRow()
@@ -179,34 +225,53 @@ void TableDataset::fetchRow()
     odbc::Statement& st = *statement_;
     editing_ = false;
     restored_ = false;
-    if (!st.fetch()) {
+    if (!nextRowOfBlock()) {
         eof_ = true;
         return;
     }
+    const bool block = blockRoom_ > 1;
+    if (block && rowStatus_[position_] == SQL_ROW_ERROR)
+        throw EDatabaseError("The driver could not read row " + std::to_string(position_ + 1)
+                             + " of the rows it fetched; nothing of it was changed.");
+    bool positioned = false;
     for (auto& f : fields_) {
         f.changed = false;
         f.newValue.clear();
         if (f.type == FieldType::ftUnknown)
             continue;
         if (f.readWhole) {
+            // SQLGetData reads the row the cursor is positioned on; a block
+            // leaves it on the block's first.
+            if (block && !positioned) {
+                st.position(static_cast<SQLSETPOSIROW>(position_ + 1));
+                positioned = true;
+            }
             f.isNull = !odbc::readWhole(st, f.number, f.cType, f.value);
+            blockBytes_ += f.value.size();
             continue;
         }
-        f.isNull = f.indicator == SQL_NULL_DATA;
+        const SQLLEN indicator = f.indicators[position_];
+        const char* data = f.buffer.data() + position_ * f.width;
+        f.isNull = indicator == SQL_NULL_DATA;
         if (f.isNull) {
             f.value.clear();
             continue;
         }
-        const std::size_t room = f.buffer.size() - odbc::terminatorSize(f.cType);
+        const std::size_t room = f.width - odbc::terminatorSize(f.cType);
         if (f.cType == SQL_C_DOUBLE) {
-            f.value.assign(f.buffer.data(), sizeof(double));
-        } else if (f.indicator == SQL_NO_TOTAL || static_cast<std::size_t>(f.indicator) > room) {
+            f.value.assign(data, sizeof(double));
+        } else if (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room) {
             // Writing a cut value back would lose its end: stop instead.
             throw EDatabaseError("The value of column " + f.name + " is longer than the driver said it could be ("
                                  + std::to_string(f.size) + "); the row was not changed.");
         } else {
-            f.value.assign(f.buffer.data(), static_cast<std::size_t>(f.indicator));
+            f.value.assign(data, static_cast<std::size_t>(indicator));
         }
+        blockBytes_ += f.width;
+    }
+    if (block && position_ + 1 == fetched_) {
+        sizeNextBlock(blockBytes_);
+        blockBytes_ = 0;
     }
 }
 

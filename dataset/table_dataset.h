@@ -29,6 +29,11 @@ public:
     std::string TableLine;
     // How long a row's write waits for another session's lock.
     int LockTimeoutSeconds = 30;
+    // The most rows the cursor fetches at once (one round trip for a
+    // streaming driver), taken at the next open of a new statement. More
+    // than 1 only where the driver reads long values of a block's rows
+    // (SQL_GD_BLOCK); fewer while the rows are long (kBlockBytes).
+    std::size_t RowsPerFetch = 1;
     // Told of each row right before its UPDATE is sent.
     BeforeWrite BeforeRowWrite;
     // Told once the rows about to be sent were all told (see RunOptions).
@@ -139,6 +144,10 @@ private:
     void describe();
     void bind();
     void fetchRow();
+    // The next row of the block, fetching the next block when it is read:
+    // false at the end of the rows.
+    bool nextRowOfBlock();
+    void sizeNextBlock(std::size_t bytes);
 
     datasource::Connection& connection_;
     odbc::Connection* writes_ = nullptr;
@@ -153,6 +162,14 @@ private:
     // cursor is past the table's last row (the last group is sent there).
     bool restored_ = false;
     SQLLEN cursorRows_ = -1; // the driver's count of the cursor's rows, -1 when it has none
+    // The block of rows the cursor fetched last: its room (rows bound), the
+    // rows it asks for now, the rows it holds, and the current one (0-based).
+    std::size_t blockRoom_ = 1;
+    std::size_t blockRows_ = 1;
+    SQLULEN fetched_ = 0;
+    std::size_t position_ = 0;
+    std::size_t blockBytes_ = 0; // of the block's rows read so far
+    std::vector<SQLUSMALLINT> rowStatus_;
     std::unique_ptr<WriteBack> writeBack_;
 };
 

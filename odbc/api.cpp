@@ -96,6 +96,10 @@ SQLRETURN Api::GetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQ
 {
     return SQLGetData(stmt, column, cType, buffer, bufferLen, indicator);
 }
+SQLRETURN Api::SetPos(SQLHSTMT stmt, SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lock)
+{
+    return SQLSetPos(stmt, row, operation, lock);
+}
 SQLRETURN Api::ParamData(SQLHSTMT stmt, SQLPOINTER* token) { return SQLParamData(stmt, token); }
 SQLRETURN Api::PutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length) { return SQLPutData(stmt, data, length); }
 SQLRETURN Api::RowCount(SQLHSTMT stmt, SQLLEN* count) { return SQLRowCount(stmt, count); }

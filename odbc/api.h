@@ -53,6 +53,7 @@ public:
     virtual SQLRETURN Fetch(SQLHSTMT stmt);
     virtual SQLRETURN GetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
                               SQLLEN bufferLen, SQLLEN* indicator);
+    virtual SQLRETURN SetPos(SQLHSTMT stmt, SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lock);
     virtual SQLRETURN ParamData(SQLHSTMT stmt, SQLPOINTER* token);
     virtual SQLRETURN PutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length);
     virtual SQLRETURN RowCount(SQLHSTMT stmt, SQLLEN* count);

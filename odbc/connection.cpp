@@ -103,6 +103,7 @@ void Connection::open(std::string connectionString, SQLULEN loginTimeoutSeconds)
     connected_ = true;
     needLongDataLength_.reset();
     getDataAnyColumn_.reset();
+    getDataBlock_.reset();
     forwardOnlyBookmarks_.reset();
     rowCountPerParameterSet_.reset();
     cursorsSurviveCommit_.reset();
@@ -163,6 +164,13 @@ bool Connection::getDataAnyColumn()
     if (!getDataAnyColumn_)
         getDataAnyColumn_ = (infoMask(SQL_GETDATA_EXTENSIONS).value_or(0) & SQL_GD_ANY_COLUMN) != 0;
     return *getDataAnyColumn_;
+}
+
+bool Connection::getDataBlock()
+{
+    if (!getDataBlock_)
+        getDataBlock_ = (infoMask(SQL_GETDATA_EXTENSIONS).value_or(0) & SQL_GD_BLOCK) != 0;
+    return *getDataBlock_;
 }
 
 bool Connection::forwardOnlyBookmarks()

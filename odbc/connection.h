@@ -53,6 +53,9 @@ public:
     bool needLongDataLength();
     // SQLGetData may read any column in any order (SQL_GD_ANY_COLUMN).
     bool getDataAnyColumn();
+    // SQLGetData may read a row of a block of rows fetched at once, once the
+    // cursor is positioned on it (SQL_GD_BLOCK).
+    bool getDataBlock();
     // A forward-only cursor can use bookmarks (SQL_CA1_BOOKMARK).
     bool forwardOnlyBookmarks();
     // The driver gives the row count of each set of a parameter array
@@ -81,8 +84,8 @@ private:
     std::shared_ptr<Connection*> self_;
     SQLHDBC handle_ = SQL_NULL_HANDLE;
     bool connected_ = false;
-    std::optional<bool> needLongDataLength_, getDataAnyColumn_, forwardOnlyBookmarks_, rowCountPerParameterSet_,
-        cursorsSurviveCommit_;
+    std::optional<bool> needLongDataLength_, getDataAnyColumn_, getDataBlock_, forwardOnlyBookmarks_,
+        rowCountPerParameterSet_, cursorsSurviveCommit_;
     std::vector<Statement*> statements_;
 };
 

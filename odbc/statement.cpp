@@ -214,6 +214,8 @@ void Statement::setPointerAttribute(SQLINTEGER attribute, void* value)
 
 bool Statement::fetch() { return checkData(api().Fetch(handle_), HandleKind::Statement, handle_, connectionRef_); }
 
+void Statement::position(SQLSETPOSIROW row) { check(api().SetPos(handle_, row, SQL_POSITION, SQL_LOCK_NO_CHANGE)); }
+
 std::optional<SQLSMALLINT> Statement::readShort(SQLUSMALLINT column)
 {
     SQLSMALLINT value = 0;

@@ -102,8 +102,11 @@ public:
     void bindParameterAtExecution(SQLUSMALLINT number, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size,
                                   SQLSMALLINT digits, SQLLEN length, SQLLEN* indicator);
 
-    // Fetches the next row: false at the end of the rows.
+    // Fetches the next row (the next block of rows under a row array size
+    // over 1): false at the end of the rows.
     bool fetch();
+    // Makes row (1-based) of the block fetched last the one SQLGetData reads.
+    void position(SQLSETPOSIROW row);
     // A small number of the current row; no value for NULL.
     std::optional<SQLSMALLINT> readShort(SQLUSMALLINT column);
     std::optional<SQLBIGINT> readBigInt(SQLUSMALLINT column);

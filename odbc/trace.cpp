@@ -257,6 +257,12 @@ SQLRETURN TracingApi::GetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cT
     return line(rc, "SQLGetData(" + handle(stmt) + ", column " + n(column) + ", C type " + n(cType) + ", buffer "
                         + n(bufferLen) + ") -> indicator " + n(indicator ? *indicator : 0));
 }
+SQLRETURN TracingApi::SetPos(SQLHSTMT stmt, SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lock)
+{
+    return line(inner().SetPos(stmt, row, operation, lock), "SQLSetPos(" + handle(stmt) + ", row "
+                                                                + n(static_cast<long long>(row)) + ", operation "
+                                                                + n(operation) + ")");
+}
 SQLRETURN TracingApi::ParamData(SQLHSTMT stmt, SQLPOINTER* token)
 {
     const SQLRETURN rc = inner().ParamData(stmt, token);

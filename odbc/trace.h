@@ -58,6 +58,7 @@ public:
                             SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, SQLPOINTER buffer, SQLLEN bufferLen,
                             SQLLEN* indicator) override;
     SQLRETURN Fetch(SQLHSTMT stmt) override;
+    SQLRETURN SetPos(SQLHSTMT stmt, SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lock) override;
     SQLRETURN GetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLen,
                       SQLLEN* indicator) override;
     SQLRETURN ParamData(SQLHSTMT stmt, SQLPOINTER* token) override;
