@@ -36,6 +36,8 @@ SQLRETURN ConnectionSpy::FreeHandle(SQLSMALLINT type, SQLHANDLE handle)
     if (type == SQL_HANDLE_DBC)
         ++connectionHandlesFreed;
     if (type == SQL_HANDLE_STMT) {
+        if (handle == update_)
+            update_ = SQL_NULL_HSTMT;
         auto it = std::find(open_.begin(), open_.end(), handle);
         if (it == open_.end()) {
             ++strayFrees;
@@ -60,8 +62,12 @@ SQLRETURN ConnectionSpy::GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALL
 
 SQLRETURN ConnectionSpy::Prepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length)
 {
+    // A handle's address is reused once it is freed or prepared anew: only
+    // the statement prepared with an UPDATE last counts.
     if (std::strncmp(reinterpret_cast<const char*>(text), "UPDATE ", 7) == 0)
         update_ = stmt;
+    else if (stmt == update_)
+        update_ = SQL_NULL_HSTMT;
     return SpyApi::Prepare(stmt, text, length);
 }
 
