@@ -165,6 +165,18 @@ UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns)
     return *update;
 }
 
+GroupUpdate* WriteBack::groupUpdateFor(const std::vector<std::size_t>& columns)
+{
+    auto found = groupUpdates_.find(columns);
+    if (found != groupUpdates_.end() && (!found->second || found->second->allocated()))
+        return found->second.get();
+    std::optional<GroupUpdate> made
+        = GroupUpdate::make(connection_, dbmsName_, table_, dataset_.rowFields(), columns, keys_, lockTimeoutSeconds_);
+    auto& slot = groupUpdates_[columns];
+    slot = made ? std::make_unique<GroupUpdate>(std::move(*made)) : nullptr;
+    return slot.get();
+}
+
 // Ours first (what the window and the runner show), then the driver's.
 void WriteBack::lockWait(const EODBC& e, const std::string& rows, const LockClock& clock,
                          const std::string& written) const
@@ -224,8 +236,9 @@ void WriteBack::writeGroup(std::vector<GroupRow>& group)
             written_.add(keyBytes(row.fields));
 }
 
-// The rows by statement (their set of changed columns), each statement's
-// rows together where the driver counts each row, else one by one.
+// The rows by their set of changed columns: as one statement where the
+// dialect has one (group_update.h); else each set's rows together as a
+// parameter array where the driver counts each row, or one by one.
 void WriteBack::sendGroup(std::vector<GroupRow>& group)
 {
     // Bytes bound at once for one execute (rows times the widest value of
@@ -240,6 +253,25 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
             byColumns[row.columns].push_back(&row);
     }
     for (auto& [columns, rows] : byColumns) {
+        GroupUpdate* many = rows.size() > 1 ? groupUpdateFor(columns) : nullptr;
+        if (many) {
+            std::vector<GroupRow*> part;
+            std::size_t bytes = 0;
+            for (GroupRow* row : rows) {
+                std::size_t size = 0;
+                for (const Field& f : row->fields)
+                    size += f.value.size() + f.newValue.size();
+                if (!part.empty() && bytes + size > kArrayBytes) {
+                    sendAsOne(*many, part);
+                    part.clear();
+                    bytes = 0;
+                }
+                part.push_back(row);
+                bytes += size;
+            }
+            sendAsOne(*many, part);
+            continue;
+        }
         UpdateStatement& update = updateFor(columns);
         std::vector<GroupRow*> part;
         std::vector<std::size_t> widths; // each parameter's widest value in the part
@@ -271,8 +303,7 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
 
 void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows)
 {
-    const LockClock clock(lockTimeoutSeconds_);
-    try {
+    sentTogether(rows, [&] {
         if (rows.size() == 1) {
             rows.front()->rows = update.execute(rows.front()->fields, connection_.needLongDataLength());
             return;
@@ -283,6 +314,26 @@ void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& ro
         const std::vector<SQLLEN> counts = update.executeArray(values);
         for (std::size_t r = 0; r < rows.size(); ++r)
             rows[r]->rows = counts[r];
+    });
+}
+
+void WriteBack::sendAsOne(GroupUpdate& update, std::vector<GroupRow*>& rows)
+{
+    sentTogether(rows, [&] {
+        std::vector<const std::vector<Field>*> values;
+        for (const GroupRow* row : rows)
+            values.push_back(&row->fields);
+        const std::vector<SQLLEN> counts = update.execute(values);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            rows[r]->rows = counts[r];
+    });
+}
+
+void WriteBack::sentTogether(const std::vector<GroupRow*>& rows, const std::function<void()>& send)
+{
+    const LockClock clock(lockTimeoutSeconds_);
+    try {
+        send();
     } catch (const EODBC& e) {
         if (!e.lockWait())
             throw;

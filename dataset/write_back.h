@@ -5,11 +5,13 @@
 // read (see update_statement.h). The table name and key columns are found
 // once per table; one UPDATE is prepared per set of changed columns met.
 
+#include "dataset/group_update.h"
 #include "dataset/update_statement.h"
 #include "dataset/written_keys.h"
 #include "odbc/error.h"
 #include "odbc/statement.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,8 +72,13 @@ public:
 private:
     std::vector<std::string> keyNames(const std::string& schema);
     UpdateStatement& updateFor(const std::vector<std::size_t>& columns);
+    // The one statement for many rows of these columns; null where there is none.
+    GroupUpdate* groupUpdateFor(const std::vector<std::size_t>& columns);
     void sendGroup(std::vector<GroupRow>& group);
     void sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows);
+    void sendAsOne(GroupUpdate& update, std::vector<GroupRow*>& rows);
+    // Runs send, a write of the rows together; a lock wait names them.
+    void sentTogether(const std::vector<GroupRow*>& rows, const std::function<void()>& send);
     [[noreturn]] void rowFailed(const std::string& what) const;
     [[noreturn]] void noDataFound(const std::string& why) const;
     std::string keyText(const std::vector<Field>& fields) const;
@@ -89,6 +96,7 @@ private:
     std::vector<std::size_t> keys_; // field indexes, result order
     std::vector<bool> updatable_;   // per field, as the driver says
     std::map<std::vector<std::size_t>, std::unique_ptr<UpdateStatement>> updates_;
+    std::map<std::vector<std::size_t>, std::unique_ptr<GroupUpdate>> groupUpdates_;
     std::unique_ptr<odbc::Statement> reread_;
     std::vector<SQLLEN> rereadIndicators_;
     WrittenKeys written_;

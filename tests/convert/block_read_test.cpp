@@ -7,18 +7,32 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/table_text.h"
 
+#include <cstring>
+
 namespace cc::test {
 namespace {
 
-// Counts the fetches the product asks of the driver.
+// Counts the fetches of the table's cursor (the statement that reads the
+// table whole).
 class FetchCounter : public odbc::Api {
 public:
     std::size_t fetches = 0;
+    SQLRETURN Prepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) override
+    {
+        const auto* chars = reinterpret_cast<const char*>(text);
+        const std::string statement(chars, length == SQL_NTS ? std::strlen(chars) : static_cast<std::size_t>(length));
+        if (statement.rfind("SELECT * FROM", 0) == 0 && statement.find(" WHERE ") == std::string::npos)
+            cursor_ = stmt;
+        return odbc::Api::Prepare(stmt, text, length);
+    }
     SQLRETURN Fetch(SQLHSTMT stmt) override
     {
-        ++fetches;
+        fetches += stmt == cursor_ ? 1 : 0;
         return odbc::Api::Fetch(stmt);
     }
+
+private:
+    SQLHSTMT cursor_ = SQL_NULL_HSTMT;
 };
 
 class BlockReadTest : public EngineTest {
@@ -87,7 +101,7 @@ TEST_F(BlockReadTest, AGroupedRunReadingInBlocksLeavesWhatTheWindowsRunLeaves)
     // The table's cursor fetches blocks where the driver allows it: the
     // first of 100 rows, then up to 1,000 while the rows are short.
     if (converter.Database.getDataBlock())
-        EXPECT_LT(counter.fetches, std::size_t{12});
+        EXPECT_LT(counter.fetches, std::size_t{8});
     else
         EXPECT_GT(counter.fetches, static_cast<std::size_t>(kRows));
 }

@@ -1,0 +1,144 @@
+#include "dataset/group_update.h"
+
+#include "errors/errors.h"
+#include "odbc/connection.h"
+#include "text/ascii.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace cc::dataset {
+
+namespace {
+
+// The array's element type for a column, by the name psqlODBC gives its
+// type: those whose values travel exactly as the text the driver reads
+// them in. Never with a length: char(1) would cut a value ("char" is
+// psqlODBC's name of char(n), bpchar without a length keeps it whole).
+// Floating point is left out (its text may not find the row again), and
+// so is every type not named here.
+std::optional<std::string> elementType(const Field& f)
+{
+    if (f.cType != SQL_C_CHAR || f.wide)
+        return std::nullopt;
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {"INT2", "INT2"},
+        {"INT4", "INT4"},
+        {"INT8", "INT8"},
+        {"NUMERIC", "NUMERIC"},
+        {"VARCHAR", "VARCHAR"},
+        {"CHAR", "BPCHAR"},
+        {"BPCHAR", "BPCHAR"},
+        {"TEXT", "TEXT"},
+        {"TIMESTAMP", "TIMESTAMP"},
+        {"TIMESTAMP WITHOUT TIME ZONE", "TIMESTAMP"},
+        {"TIMESTAMPTZ", "TIMESTAMPTZ"},
+        {"DATE", "DATE"},
+        {"TIME", "TIME"},
+        {"UUID", "UUID"},
+    };
+    const std::string type = text::upperAscii(f.typeName);
+    for (const auto& [name, element] : kTypes)
+        if (type == name)
+            return element;
+    return std::nullopt;
+}
+
+} // namespace
+
+void appendArrayElement(std::string& literal, const std::string* value)
+{
+    if (!value) {
+        literal += "NULL";
+        return;
+    }
+    literal += '"';
+    for (char c : *value) {
+        if (c == '"' || c == '\\')
+            literal += '\\';
+        literal += c;
+    }
+    literal += '"';
+}
+
+std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const std::string& dbmsName,
+                                             const std::string& table, const std::vector<Field>& fields,
+                                             const std::vector<std::size_t>& setColumns,
+                                             const std::vector<std::size_t>& keys, int lockTimeoutSeconds)
+{
+    if (dbmsName != "PostgreSQL")
+        return std::nullopt;
+    for (const auto* columns : {&setColumns, &keys})
+        for (std::size_t i : *columns)
+            if (!elementType(fields[i]))
+                return std::nullopt;
+
+    GroupUpdate update;
+    std::string arrays, names, conditions;
+    auto add = [&](std::size_t field, bool fresh, const std::string& name) {
+        arrays += std::string(arrays.empty() ? "" : ", ") + "CAST(? AS " + *elementType(fields[field]) + "[])";
+        names += name + ", ";
+        update.parameters_.push_back(Parameter{field, fresh});
+    };
+    std::string set;
+    for (std::size_t n = 0; n < setColumns.size(); ++n) {
+        const std::string name = "n" + std::to_string(n + 1);
+        add(setColumns[n], true, name);
+        set += std::string(n ? ", " : "") + text::delimited(fields[setColumns[n]].name) + " = u." + name;
+    }
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        const std::string name = "k" + std::to_string(n + 1);
+        add(keys[n], false, name);
+        conditions += std::string(n ? " AND " : "") + "w." + text::delimited(fields[keys[n]].name) + " = u." + name;
+    }
+    for (std::size_t n = 0; n < setColumns.size(); ++n) {
+        const std::size_t i = setColumns[n];
+        if (std::find(keys.begin(), keys.end(), i) != keys.end())
+            continue; // a key's condition is its guard
+        const std::string name = "o" + std::to_string(n + 1);
+        add(i, false, name);
+        conditions += " AND w." + text::delimited(fields[i].name) + " = u." + name;
+    }
+    update.text_ = "UPDATE " + text::delimited(table) + " AS w SET " + set + " FROM unnest(" + arrays
+                   + ") WITH ORDINALITY AS u(" + names + "i) WHERE " + conditions + " RETURNING u.i";
+    update.statement_ = std::make_unique<odbc::Statement>(connection);
+    update.statement_->makeReadOnlyForwardOnly();
+    update.statement_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds, 0)));
+    update.statement_->prepare(update.text_);
+    return update;
+}
+
+std::vector<SQLLEN> GroupUpdate::execute(const std::vector<const std::vector<Field>*>& rows)
+{
+    odbc::Statement& st = *statement_;
+    std::vector<std::string> literals(parameters_.size());
+    std::vector<SQLLEN> indicators(parameters_.size());
+    for (std::size_t n = 0; n < parameters_.size(); ++n) {
+        const Parameter& p = parameters_[n];
+        std::string& literal = literals[n];
+        literal += '{';
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const Field& f = (*rows[r])[p.field];
+            if (r)
+                literal += ',';
+            appendArrayElement(literal, p.fresh ? &f.newValue : f.isNull ? nullptr : &f.value);
+        }
+        literal += '}';
+        indicators[n] = static_cast<SQLLEN>(literal.size());
+        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), SQL_C_CHAR, SQL_LONGVARCHAR, literal.size(), 0,
+                         literal.data(), indicators[n], &indicators[n]);
+    }
+    std::vector<SQLLEN> counts(rows.size(), 0);
+    if (st.execute() != odbc::Executed::NoData) {
+        while (st.fetch()) {
+            const auto place = st.readBigInt(1);
+            if (!place || *place < 1 || static_cast<std::size_t>(*place) > rows.size())
+                throw EODBCExpress("The database named a row that was not sent among the rows written together.");
+            ++counts[static_cast<std::size_t>(*place) - 1];
+        }
+    }
+    st.closeCursor();
+    return counts;
+}
+
+} // namespace cc::dataset

@@ -1,0 +1,68 @@
+#pragma once
+// Many rows' guarded UPDATEs as one statement, where the database's dialect
+// has a way to send every row's values at once and to say which rows it
+// changed. The same guard as a row's own UPDATE (update_statement.h): each
+// row is found by its key as read, and written only where each changed
+// column still holds the value the run read.
+//
+// PostgreSQL: each parameter is one array of every row's values, unnested
+// into rows beside their place in the list, and the statement returns the
+// place of each row it changed:
+//   UPDATE "t" AS w SET "a" = u.n1 FROM unnest(CAST(? AS VARCHAR[]),
+//     CAST(? AS INT4[]), CAST(? AS VARCHAR[])) WITH ORDINALITY AS u(n1, k1, o1, i)
+//   WHERE w."k" = u.k1 AND w."a" = u.o1 RETURNING u.i
+// Each array has the column's own type, so that a key is found by its
+// index and char(n) compares as char(n) does, blanks at the end aside.
+// Arrays, not a list of VALUES: the planner finds each row by the key's
+// index for an array, where for a long VALUES list it scans the table.
+// Every other database sends the rows as a parameter array of the row's
+// own UPDATE.
+
+#include "dataset/field.h"
+#include "odbc/statement.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cc::odbc {
+class Connection;
+}
+
+namespace cc::dataset {
+
+class GroupUpdate {
+public:
+    // The statement for these columns, or no value when the dialect has
+    // none or a column's type cannot travel in it exactly.
+    static std::optional<GroupUpdate> make(odbc::Connection& connection, const std::string& dbmsName,
+                                           const std::string& table, const std::vector<Field>& fields,
+                                           const std::vector<std::size_t>& setColumns,
+                                           const std::vector<std::size_t>& keys, int lockTimeoutSeconds);
+
+    const std::string& text() const noexcept { return text_; }
+    bool allocated() const noexcept { return statement_ && statement_->allocated(); }
+
+    // Sends the rows in one execute; the rows each row's guarded UPDATE
+    // changed, in order (0: no row holds its key and values as read; more
+    // than 1: its key names several rows).
+    std::vector<SQLLEN> execute(const std::vector<const std::vector<Field>*>& rows);
+
+private:
+    struct Parameter {
+        std::size_t field = 0;
+        bool fresh = false; // the changed value rather than the value as read
+    };
+    GroupUpdate() = default;
+
+    std::unique_ptr<odbc::Statement> statement_;
+    std::string text_;
+    std::vector<Parameter> parameters_;
+};
+
+// One row's value as an element of a PostgreSQL array literal: quoted, its
+// quotes and backslashes escaped; NULL unquoted.
+void appendArrayElement(std::string& literal, const std::string* value);
+
+} // namespace cc::dataset
