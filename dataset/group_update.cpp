@@ -5,6 +5,7 @@
 #include "text/ascii.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace cc::dataset {
@@ -44,6 +45,17 @@ std::optional<std::string> elementType(const Field& f)
     return std::nullopt;
 }
 
+// unnest over several arrays and WITH ORDINALITY came with PostgreSQL 9.4;
+// SQL_DBMS_VER reads "15.0.18" (psqlODBC) or "09.04.0000".
+bool hasOrdinality(odbc::Connection& connection)
+{
+    const std::string version = connection.infoText(SQL_DBMS_VER).value_or(std::string());
+    int major = 0, minor = 0;
+    if (std::sscanf(version.c_str(), "%d.%d", &major, &minor) < 1)
+        return false;
+    return major > 9 || (major == 9 && minor >= 4);
+}
+
 } // namespace
 
 void appendArrayElement(std::string& literal, const std::string* value)
@@ -66,7 +78,7 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
                                              const std::vector<std::size_t>& setColumns,
                                              const std::vector<std::size_t>& keys, int lockTimeoutSeconds)
 {
-    if (dbmsName != "PostgreSQL")
+    if (dbmsName != "PostgreSQL" || !hasOrdinality(connection))
         return std::nullopt;
     for (const auto* columns : {&setColumns, &keys})
         for (std::size_t i : *columns)

@@ -54,10 +54,12 @@ TEST_F(GroupStatementTest, TextThatMeansSomethingInAStatementKeepsEveryByte)
         converter.convertTable(charMap, "together", observer);
         converter.closeTable();
     }
-    // Where the rows went as one statement, each found its row: none of
-    // them was written again alone.
-    if (spy.preparedStartingWith("UPDATE \"together\" AS w") > 0)
+    // On PostgreSQL the rows of a set go as one statement, each finding its
+    // row: none of them is written again alone.
+    if (bench.pg()) {
+        EXPECT_EQ(spy.preparedStartingWith("UPDATE \"together\" AS w"), 1u);
         EXPECT_EQ(spy.preparedStartingWith("UPDATE \"together\" SET \"code\" = ?, \"txt\""), 0u);
+    }
 
     const std::vector<std::string> text = {"code", "txt", "fixed", "note"};
     EXPECT_EQ(differences(mapped(before, text), readTableText(sql, bench, "alone", "day")), std::vector<std::string>{});
