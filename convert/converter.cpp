@@ -1,5 +1,6 @@
 #include "convert/converter.h"
 
+#include "dataset/group_transaction.h"
 #include "dataset/lock_wait.h"
 #include "convert/messages.h"
 #include "convert/progress.h"
@@ -10,6 +11,7 @@
 #include "text/cp1250.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cc::convert {
 
@@ -103,9 +105,11 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
         return;
     }
     odbc::Connection& writes = groupWrites();
+    tbTable.GroupTransaction = dataset::transactionStatements(writes.infoText(SQL_DBMS_NAME).value_or(""));
     // Turned off before the cursor opens: SQLite's driver silently ends an
     // open cursor when autocommit is turned off under it.
-    writes.setAutocommit(false);
+    if (!tbTable.GroupTransaction)
+        writes.setAutocommit(false);
     try {
         readTable(line, true);
     } catch (...) {
@@ -144,6 +148,13 @@ void Converter::endGroupedWrites(odbc::Connection& writes, bool succeeded)
 {
     tbTable.close();
     group_.startTable();
+    // Under autocommit a failed group was rolled back where it failed; the
+    // cursor it left before the table's last row still holds its lock.
+    if (std::exchange(tbTable.GroupTransaction, std::nullopt)) {
+        if (!succeeded)
+            tbTable.release();
+        return;
+    }
     if (succeeded) {
         writes.setAutocommit(true);
         return;

@@ -120,6 +120,16 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
     return update;
 }
 
+void GroupUpdate::close() noexcept
+{
+    try {
+        if (allocated())
+            statement_->closeCursor();
+    } catch (const std::exception& e) {
+        odbc::releaseError(e);
+    }
+}
+
 std::vector<SQLLEN> GroupUpdate::execute(const std::vector<const std::vector<Field>*>& rows)
 {
     odbc::Statement& st = *statement_;

@@ -43,6 +43,8 @@ public:
 
     const std::string& text() const noexcept { return text_; }
     bool allocated() const noexcept { return statement_ && statement_->allocated(); }
+    // Ends what the last execute left open (a failed one too); never throws.
+    void close() noexcept;
 
     // Sends the rows in one execute; the rows each row's guarded UPDATE
     // changed, in order (0: no row holds its key and values as read; more

@@ -440,7 +440,11 @@ GroupRow TableDataset::groupRow()
 
 void TableDataset::writeGroup(std::vector<GroupRow>& group) { writeBack().writeGroup(group); }
 
-void TableDataset::commitWrites() { (writes_ ? *writes_ : static_cast<odbc::Connection&>(connection_)).commit(); }
+void TableDataset::commitWrites()
+{
+    if (!GroupTransaction)
+        writeConnection().commit();
+}
 
 void TableDataset::writeThrough(odbc::Connection* writes)
 {

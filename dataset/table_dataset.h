@@ -4,6 +4,7 @@
 // writes back at once by a searched UPDATE.
 
 #include "dataset/field.h"
+#include "dataset/group_transaction.h"
 #include "dataset/row_change.h"
 #include "dataset/write_back.h"
 #include "datasource/connection.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,10 @@ public:
     // than 1 only where the driver reads long values of a block's rows
     // (SQL_GD_BLOCK); fewer while the rows are long (kBlockBytes).
     std::size_t RowsPerFetch = 1;
+    // Set where a group's transaction is begun and ended by the database's
+    // own statements while autocommit stays on (group_transaction.h); none:
+    // the write connection's autocommit is off and SQLEndTran ends it.
+    std::optional<TransactionStatements> GroupTransaction;
     // Told of each row right before its UPDATE is sent.
     BeforeWrite BeforeRowWrite;
     // Told once the rows about to be sent were all told (see RunOptions).
@@ -41,6 +47,10 @@ public:
 
     // Closes the cursor and forgets the row; a pending change is dropped.
     void close() noexcept;
+    // Closes the cursor and frees its statement, prepared anew at the next
+    // open: SQLite's driver keeps a cursor closed before its last row, and
+    // the cursor's lock on the database, until its statement is freed.
+    void release() noexcept { releaseStatement(); }
     // The statement text becomes the line followed by CR LF; the previous
     // table statement is released, and the next open prepares anew.
     void setSql(const std::string& line);
@@ -102,7 +112,8 @@ public:
     // The connection that writes (UPDATEs, reading a row again, commits)
     // go through: another than the table's, or null for the table's own.
     void writeThrough(odbc::Connection* writes);
-    // Commits the write connection's transaction (grouped writes).
+    // Commits the write connection's transaction (grouped writes); nothing
+    // to do under autocommit (GroupTransaction).
     void commitWrites();
     // Makes a row of a group the current row again, its change pending,
     // so that it can be written alone (the cursor stays where it is, at

@@ -92,6 +92,16 @@ UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string
     statement_.prepare(text_);
 }
 
+void UpdateStatement::close() noexcept
+{
+    try {
+        if (statement_.allocated())
+            statement_.closeCursor();
+    } catch (const std::exception& e) {
+        odbc::releaseError(e);
+    }
+}
+
 SQLLEN UpdateStatement::execute(const std::vector<Field>& fields, bool longDataAtExecution)
 {
     bind(fields, longDataAtExecution);

@@ -50,6 +50,8 @@ public:
 
     const std::string& text() const noexcept { return text_; }
     bool allocated() const noexcept { return statement_.allocated(); }
+    // Ends what the last execute left open (a failed one too); never throws.
+    void close() noexcept;
 
     // Binds the row's values (changed columns get their new value; keys and
     // guards the value as read), executes, and returns the rows it changed:

@@ -220,12 +220,29 @@ void WriteBack::writeGroup(std::vector<GroupRow>& group)
                 dataset_.BeforeRowWrite(RowChange{table_, row.fields, keys_, row.columns});
     if (dataset_.BeforeGroupSent)
         dataset_.BeforeGroupSent();
+    const auto& statements = dataset_.GroupTransaction;
+    if (statements)
+        runTransactionStatement(connection_, statements->begin);
     try {
         sendGroup(group);
-        connection_.commit();
+        if (statements)
+            runTransactionStatement(connection_, statements->commit);
+        else
+            connection_.commit();
     } catch (...) {
         try {
-            connection_.rollback();
+            if (statements) {
+                // SQLite refuses to roll back while a statement that failed
+                // is still open; SQLEndTran would have closed it.
+                for (auto& [columns, update] : updates_)
+                    if (update)
+                        update->close();
+                for (auto& [columns, update] : groupUpdates_)
+                    if (update)
+                        update->close();
+                runTransactionStatement(connection_, statements->rollback);
+            } else
+                connection_.rollback();
         } catch (const std::exception& e) {
             odbc::releaseError(e); // the first failure is the one to report
         }

@@ -55,12 +55,10 @@ TEST_P(LockWaitTest, ALockedTableStopsTheRunAfterTheLockTimeoutNamingTheTableAnd
         if (!release.cancel())
             releaseLock();
     }
-    // SQLite's driver starts a transaction (grouped writes) under the data
-    // source's own busy timeout (5 s on the test bench), and says so.
-    if (bench.sqlite() && GetParam() > 1)
-        EXPECT_NE(message.find("the driver waited by the data source's own setting"), std::string::npos) << message;
-    else
-        EXPECT_LT(seconds, 4.0) << "waited beyond the run's lock timeout: " << message;
+    // Grouped writes too: on SQLite the group's transaction is begun by a
+    // statement under the run's busy timeout, not by the driver under the
+    // data source's own (5 s on the test bench).
+    EXPECT_LT(seconds, 4.0) << "waited beyond the run's lock timeout: " << message;
     EXPECT_NE(message.find("Table \"locked_table\""), std::string::npos) << message;
     EXPECT_NE(message.find("locked; gave up after"), std::string::npos) << message;
     // The wait the message states is the wait that happened.
