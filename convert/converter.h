@@ -105,6 +105,11 @@ public:
         // Told once a group's records are all given to beforeWrite, before
         // the group is sent: one flush of a journal covers the group.
         std::function<void()> beforeGroupSent;
+        // Asks the database for only the rows in which a text column the run
+        // converts holds a byte the map changes, where it has an exact test
+        // for each such column (dataset/candidate_rows.cpp); else, and
+        // without this, every row is read. The observer is told which.
+        bool readCandidatesOnly = false;
     };
     RunOptions Options;
 
@@ -124,6 +129,7 @@ public:
 
 private:
     void readTable(const std::string& line, bool grouped);
+    void chooseRows(const std::string& line);
     odbc::Connection& groupWrites();
     void endGroupedWrites(odbc::Connection& writes, bool succeeded);
     void convertRow(const std::vector<std::size_t>& textColumns);

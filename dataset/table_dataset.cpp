@@ -69,6 +69,7 @@ void TableDataset::setSql(const std::string& line)
 {
     releaseStatement();
     sql_ = line + "\r\n";
+    parameters_ = {};
 }
 
 void TableDataset::open()
@@ -97,6 +98,7 @@ void TableDataset::open()
         st.prepare(sql_);
         prepared_ = true;
     }
+    parameters_.bindTo(st);
     st.execute();
     // The cursor's row count belongs to the execute's diagnostics: the first
     // fetch replaces them (SQLite then answers with the rows fetched so far).
