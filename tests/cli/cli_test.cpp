@@ -171,8 +171,8 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
     writeFile(dir.file("password"), secret + "\n");
     auto args = tableArgs(tables);
     // The dry run reads every row, the run only those with a source character.
-    args.insert(args.end(), {"--dry-run", "--read-all", "--report", dir.file("dry.json"), "--password-file",
-                             dir.file("password")});
+    args.insert(args.end(),
+                {"--dry-run", "--read-all", "--report", dir.file("dry.json"), "--password-file", dir.file("password")});
     const auto dry = cli(args);
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(dry.err, "");
@@ -208,8 +208,7 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
             EXPECT_EQ(t.at("status").get<std::string>(), "done");
             // Here every row holding a source character changes.
             const bool filtered = r == &runReport;
-            EXPECT_EQ(t.at("rowsRead").get<long long>(),
-                      filtered ? d.rows : static_cast<long long>(shape.rows.size()));
+            EXPECT_EQ(t.at("rowsRead").get<long long>(), filtered ? d.rows : static_cast<long long>(shape.rows.size()));
             EXPECT_EQ(t.at("readFiltered").get<bool>(), filtered);
             EXPECT_EQ(t.at("readWholeBecause"), filtered ? Json() : Json("--read-all"));
             EXPECT_EQ(t.at("rowsChanged").get<long long>(), d.rows);
