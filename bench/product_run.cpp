@@ -73,6 +73,7 @@ MethodResult runProduct(const Route& route, const std::string& table, const Prod
         options.batchRows = settings.batchRows;
         // The runner (rows in groups) sets the database's lock timeout per table.
         options.boundEveryLockWait = settings.batchRows > 1;
+        options.readCandidatesOnly = settings.readCandidatesOnly;
         long long groups = 0, syncs = 0, unsynced = 0;
         std::optional<journal::JournalWriter> journal;
         if (!settings.journal.empty()) {
