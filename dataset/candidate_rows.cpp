@@ -31,12 +31,16 @@ bool named(const Field& f, std::initializer_list<const char*> names)
 //   blob as X'6162'): every such value is read, whatever the map.
 // - SQL Server (from its documentation; no server here): CHARINDEX under a
 //   binary collation (the column's own may ignore case or accents).
-//   CHARINDEX does not take text or ntext.
+//   CHARINDEX does not take text or ntext. Only ASCII bytes: a collation
+//   names a code page, and a letter outside ASCII (and a parameter in the
+//   database's code page) would be converted to Latin1_General's, where a
+//   column of another code page may not hold it as the parameter does.
 struct Dialect {
     const char* dbmsName;
     const char* term;
     const char* always; // or nullptr
     bool (*exact)(const Field&);
+    bool asciiOnly = false;
 };
 
 const Dialect kDialects[] = {
@@ -49,7 +53,8 @@ const Dialect kDialects[] = {
     {"Microsoft SQL Server", "CHARINDEX(?, @ COLLATE Latin1_General_BIN2) > 0", nullptr,
      [](const Field& f) {
          return named(f, {"VARCHAR", "CHAR"});
-     }},
+     },
+     true},
 };
 
 std::string term(const char* pattern, const std::string& column)
@@ -71,6 +76,10 @@ CandidateRead candidateRead(const std::string& dbmsName, const std::vector<Field
         return {std::nullopt, "no exact test of a character is known for the database \"" + dbmsName + "\""};
     if (changedBytes.find('\0') != std::string_view::npos)
         return {std::nullopt, "the map changes the byte 00, which no test takes as a value"};
+    if (dialect->asciiOnly
+        && std::any_of(changedBytes.begin(), changedBytes.end(), [](char c) { return (c & 0x80) != 0; }))
+        return {std::nullopt, "the map changes a byte outside ASCII, which \"" + dbmsName
+                                  + "\" compares by the code page of a collation"};
     for (const Field& f : columns)
         if (f.wide || !dialect->exact(f))
             return {std::nullopt, "no exact test of a character is known for column \"" + f.name + "\" ("

@@ -39,6 +39,7 @@ TEST(CandidateRows, ReadWholeWhereNoExactTestIsKnown)
         {"PostgreSQL", {column("j", "json")}, "^", "column \"j\" (json)"},
         {"PostgreSQL", {column("u", "")}, "^", "column \"u\" (type unknown)"},
         {"SQLite", {column("a", "text")}, std::string("^\0", 2), "byte 00"},
+        {"Microsoft SQL Server", {column("a", "varchar")}, "^\xC8", "outside ASCII"},
     };
     for (const Case& c : cases) {
         const CandidateRead read = candidateRead(c.dbms, c.columns, c.bytes);
@@ -49,8 +50,9 @@ TEST(CandidateRows, ReadWholeWhereNoExactTestIsKnown)
 
 TEST(CandidateRows, OneParameterPerByteAndColumn)
 {
-    const std::string bytes = "'?\\\x9A";
     for (const char* dbms : {"PostgreSQL", "SQLite", "Microsoft SQL Server"}) {
+        // SQL Server's test takes ASCII only.
+        const std::string bytes = std::string(dbms) == "Microsoft SQL Server" ? "'?\\^" : "'?\\\x9A";
         const CandidateRead read
             = candidateRead(dbms, {column("a", "varchar"), column("b\"c", "char"), column("d", "VARCHAR")}, bytes);
         ASSERT_TRUE(read.filter) << dbms << ": " << read.readWholeBecause;
