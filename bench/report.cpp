@@ -100,7 +100,8 @@ void printMachine(std::ostream& out, const Options& o)
            "set-based (all rows) (the same UPDATE over every row), runner (reading the rows with a source "
            "character, groups of "
         << kRunnerBatchRows
-        << " changed rows), runner+journal (the same with the undo journal), window (a row at a time), "
+        << " changed rows), runner (all rows) (the same reading every row), runner+journal (the same with the undo "
+           "journal), window (a row at a time), "
            "baseline (the row-at-a-time calls in plain ODBC)\n"
         << std::flush;
 }
@@ -125,7 +126,7 @@ void printTables(std::ostream& out, const Options& o, const std::vector<EngineFi
             }
 
     out << "\nRatios of wall times (goals beside them, not enforced; - where a method did not run):\n";
-    const std::vector<int> r = {10, 12, 12, 29, 29, 21, 27};
+    const std::vector<int> r = {10, 12, 12, 29, 29, 21, 27, 24};
     std::vector<std::string> heading = {"engine", "condition", "rows changed"};
     heading.insert(heading.end(), ratioNames().begin(), ratioNames().end());
     row(out, heading, r);
