@@ -547,12 +547,23 @@ TEST_F(CliTest, StructuredColumnsAreSkippedUnlessIncluded)
             << run.out;
     }
     EXPECT_FALSE(columnIn(t, "t").at("skipped").get<bool>());
+    // Skipped columns do not count for the filter: the run reads only the
+    // rows with a source character, though PostgreSQL's have no exact test.
+    EXPECT_TRUE(t.at("readFiltered").get<bool>());
+    const std::string filtered = "\n  read: only the rows in which a converted column holds a source character\n";
+    EXPECT_NE(run.out.find(filtered), std::string::npos) << run.out;
     EXPECT_EQ(columnIn(t, "page").at("type"), "xml");
     EXPECT_EQ(columnIn(t, "doc").at("type"), bench.pg() ? "unknown" : "json");
 
     // Asked for, a structured column is converted; the others stay out.
     const auto included = cli({"--table", table, "--include", table + ".doc"});
     ASSERT_EQ(included.exitCode, 0) << included.err;
+    // PostgreSQL's json, which its driver names "unknown", has no exact test: every row is read.
+    EXPECT_NE(included.out.find(bench.pg() ? "\n  read: every row (no exact test of a character is known for column "
+                                             "\"doc\" (unknown))\n"
+                                           : filtered),
+              std::string::npos)
+        << included.out;
     after = rows(shape);
     EXPECT_EQ(after[0][4], std::string("\"Ko\xE8"
                                        "evje\""));
