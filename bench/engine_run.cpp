@@ -273,11 +273,20 @@ private:
         const std::string at = " (" + conditionName(l.condition) + ")";
         for (const auto& [method, runs] : l.runs)
             for (const MethodRun& r : runs) {
+                // The filtered UPDATE touches exactly the rows with a source character.
                 if (method == "set-based") {
-                    expect("rows the UPDATE changed" + at, r.rowsChanged, f_.rows);
+                    if (l.identical)
+                        expect("rows the filtered UPDATE changed" + at, r.rowsChanged, l.yusciiRows);
                     continue;
                 }
-                expect("rows " + method + " read" + at, r.rowsRead, f_.rows);
+                if (method == "set-based (all rows)") {
+                    expect("rows the UPDATE of every row changed" + at, r.rowsChanged, f_.rows);
+                    continue;
+                }
+                // The runner asks for the rows with a source character only.
+                const bool filtered = method == "runner" || method == "runner+journal";
+                expect("rows " + method + " read" + at, r.rowsRead,
+                       filtered ? yusciiRowCount(f_.rows, o_.sharePercent) : f_.rows);
                 if (l.identical)
                     expect("rows " + method + " wrote" + at, r.rowsChanged, l.yusciiRows);
             }
@@ -293,7 +302,7 @@ private:
              << std::flush;
         f_.big = methodRun(steps_.run("runner", {"--table", kMemoryTable, "--quick-source"}));
         log_ << " runner " << seconds(f_.big.seconds) << "\n" << std::flush;
-        expect("rows the runner read at 10 x N", f_.big.rowsRead, f_.bigRows);
+        expect("rows the runner read at 10 x N", f_.big.rowsRead, yusciiRowCount(f_.bigRows, o_.sharePercent));
     }
 
     // One long value, converted and written by the runner, without and with

@@ -4,7 +4,8 @@ namespace cc::bench {
 
 const std::vector<std::string>& ratioNames()
 {
-    static const std::vector<std::string> names = {"runner/set-based", "window/baseline", "runner+journal/runner"};
+    static const std::vector<std::string> names = {"runner/set-based", "window/baseline", "runner+journal/runner",
+                                                   "runner/set-based (all rows)", "runner/runner (all rows)"};
     return names;
 }
 

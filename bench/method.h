@@ -26,13 +26,16 @@ struct ProductSettings {
     // The journal's records reach the disk one by one right in beforeWrite
     // (rows sent one at a time), else once per group in beforeGroupSent.
     bool syncEachRecord = true;
+    // Asks for the rows with a source character only, as codeconvert-cli does.
+    bool readCandidatesOnly = false;
 };
 
 // The product as its front ends run it (cc::convert::Converter).
 MethodResult runProduct(const Route& route, const std::string& table, const ProductSettings& settings);
 // The row-at-a-time call pattern written directly against ODBC: its cost floor.
 MethodResult runBaseline(const Route& route, const std::string& table);
-// One UPDATE that translates the text columns in the database.
-MethodResult runSetBased(const Engine& engine, const Route& route, const std::string& table);
+// One UPDATE that translates the text columns in the database: over the rows
+// holding a source character in one of them, or over every row.
+MethodResult runSetBased(const Engine& engine, const Route& route, const std::string& table, bool everyRow);
 
 } // namespace cc::bench

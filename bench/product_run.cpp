@@ -75,6 +75,7 @@ MethodResult runProduct(const Route& route, const std::string& table, const Prod
         // The runner (rows in groups) sets the database's lock timeout per table.
         options.boundEveryLockWait = settings.batchRows > 1;
         options.rowsPerFetch = settings.batchRows > 1 ? kRunnerRowsPerFetch : 1;
+        options.readCandidatesOnly = settings.readCandidatesOnly;
         long long groups = 0, syncs = 0, unsynced = 0;
         std::optional<journal::JournalWriter> journal;
         if (!settings.journal.empty()) {

@@ -96,8 +96,12 @@ void printMachine(std::ostream& out, const Options& o)
         << "table: " << grouped(o.rows) << " rows, YUSCII in " << o.sharePercent << "% of them; " << o.rounds
         << (o.rounds == 1 ? " run" : " runs") << " of each method on a fresh copy"
         << (o.rounds > 1 ? ", the fastest counts" : "") << "\n"
-        << "methods: set-based (one UPDATE with translate()), runner (groups of " << kRunnerBatchRows
-        << " changed rows), runner+journal (the same with the undo journal), window (a row at a time), "
+        << "methods: set-based (one UPDATE with translate() over the rows holding a source character), "
+           "set-based (all rows) (the same UPDATE over every row), runner (reading the rows with a source "
+           "character, groups of "
+        << kRunnerBatchRows
+        << " changed rows), runner (all rows) (the same reading every row), runner+journal (the same with the undo "
+           "journal), window (a row at a time), "
            "baseline (the row-at-a-time calls in plain ODBC)\n"
         << std::flush;
 }
@@ -107,7 +111,7 @@ void printTables(std::ostream& out, const Options& o, const std::vector<EngineFi
     out << "\nThe conversion alone ("
         << (o.rounds > 1 ? "the fastest of " + std::to_string(o.rounds) + " runs" : "one run")
         << "; client CPU the least of them; rows/s over all rows of the table; round trips counted by the relay):\n";
-    const std::vector<int> w = {10, 12, 14, 9, 10, 9, 11};
+    const std::vector<int> w = {10, 12, 20, 9, 10, 9, 11};
     row(out, {"engine", "condition", "method", "wall", "client CPU", "rows/s", "round trips"}, w);
     for (const auto& e : engines)
         for (const auto& c : e.conditions)
@@ -122,7 +126,7 @@ void printTables(std::ostream& out, const Options& o, const std::vector<EngineFi
             }
 
     out << "\nRatios of wall times (goals beside them, not enforced; - where a method did not run):\n";
-    const std::vector<int> r = {10, 12, 12, 29, 29, 21};
+    const std::vector<int> r = {10, 12, 12, 29, 29, 21, 27, 24};
     std::vector<std::string> heading = {"engine", "condition", "rows changed"};
     heading.insert(heading.end(), ratioNames().begin(), ratioNames().end());
     row(out, heading, r);

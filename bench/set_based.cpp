@@ -1,5 +1,7 @@
 // The set-based alternative an administrator could write by hand: one
-// UPDATE over the text columns that lets the database map the characters.
+// UPDATE over the text columns that lets the database map the characters,
+// and, as a careful administrator writes it, only over the rows that hold a
+// source character in one of them.
 
 #include "bench/method.h"
 #include "bench/odbc_link.h"
@@ -38,14 +40,38 @@ std::string mapped(const Engine& engine, const std::string& column)
     return expression;
 }
 
+// Whether the column holds a source character, as one test per column.
+// PostgreSQL: a regular expression's bracket expression, in which "\" stays
+// special (an ARE) and "]" would end it and "^" first negate it: each of
+// the three escaped with "\". SQLite: GLOB's character class, in which "]"
+// first is itself, "^" only first negates and "\" is itself; GLOB compares
+// characters, and the sources are ASCII, which no UTF-8 sequence holds.
+std::string holdsSource(const Engine& engine, const std::string& column)
+{
+    if (engine.pg) {
+        std::string bracket = "[";
+        for (char c : kFrom)
+            bracket += (c == ']' || c == '\\' || c == '^' ? "\\" : "") + std::string(1, c);
+        return column + " ~ " + quoted(bracket + "]");
+    }
+    std::string set = "]";
+    for (char c : kFrom)
+        if (c != ']' && c != '^')
+            set += c;
+    return column + " GLOB " + quoted("*[" + set + "^]*");
+}
+
 } // namespace
 
-MethodResult runSetBased(const Engine& engine, const Route& route, const std::string& table)
+MethodResult runSetBased(const Engine& engine, const Route& route, const std::string& table, bool everyRow)
 {
     Link link(route.dsn, route.attributes);
     std::string text = "UPDATE " + table + " SET ";
     for (std::size_t n = 0; n < textColumns().size(); ++n)
         text += (n ? ", " : "") + textColumns()[n] + " = " + mapped(engine, textColumns()[n]);
+    if (!everyRow)
+        for (std::size_t n = 0; n < textColumns().size(); ++n)
+            text += (n ? " OR " : " WHERE ") + holdsSource(engine, textColumns()[n]);
 
     const Stopwatch watch;
     MethodResult result;

@@ -50,6 +50,7 @@ ProductSettings productSettings(const Options& o)
         return s;
     s.batchRows = kRunnerBatchRows;
     s.listenForGroups = true;
+    s.readCandidatesOnly = o.step != "runner (all rows)";
     if (o.step == "runner+journal") {
         s.journal = journalFile(o);
         s.syncEachRecord = o.syncEachRecord;
@@ -62,7 +63,9 @@ ProductSettings productSettings(const Options& o)
 const std::vector<MethodTable>& methodTables()
 {
     static const std::vector<MethodTable> methods = {{"set-based", "bench_set_based"},
+                                                     {"set-based (all rows)", "bench_set_based_all"},
                                                      {"runner", "bench_runner"},
+                                                     {"runner (all rows)", "bench_runner_all"},
                                                      {"runner+journal", "bench_runner_journal"},
                                                      {"window", "bench_window"},
                                                      {"baseline", "bench_baseline"}};
@@ -84,12 +87,12 @@ int runStepHere(const Options& o)
         }
     }
     const Stopwatch watch;
-    if (o.step == "runner" || o.step == "window" || o.step == "runner+journal") {
+    if (o.step == "runner" || o.step == "window" || o.step == "runner+journal" || o.step == "runner (all rows)") {
         reportMethod(runProduct(route, o.table, productSettings(o)));
     } else if (o.step == "baseline") {
         reportMethod(runBaseline(route, o.table));
-    } else if (o.step == "set-based") {
-        reportMethod(runSetBased(engine, route, o.table));
+    } else if (o.step == "set-based" || o.step == "set-based (all rows)") {
+        reportMethod(runSetBased(engine, route, o.table, o.step != "set-based"));
     } else if (o.step == "workload") {
         Link link(engine.quickDsn);
         makeWorkload(link, engine, o.table, o.rows, o.sharePercent);

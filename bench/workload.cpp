@@ -44,8 +44,9 @@ std::string repeated(const Engine& engine, const std::string& text, const std::s
     return "replace(hex(zeroblob(" + times + ")), '00', " + text + ")";
 }
 
-// The row numbers 1..rows as column i, and y: whether row i holds YUSCII.
-// (i * 37) % 100 runs through every remainder once in each hundred rows.
+// The row numbers 1..rows as column i, and y: whether row i holds YUSCII
+// (yusciiRowCount counts them the same way). (i * 37) % 100 runs through
+// every remainder once in each hundred rows.
 std::string numbers(const Engine& engine, long long rows, int sharePercent)
 {
     const std::string y = "((i * 37) % 100) < " + std::to_string(sharePercent) + " AS y";
@@ -56,6 +57,14 @@ std::string numbers(const Engine& engine, long long rows, int sharePercent)
 }
 
 } // namespace
+
+long long yusciiRowCount(long long rows, int sharePercent)
+{
+    long long count = 0;
+    for (long long i = 1; i <= rows; ++i)
+        count += (i * 37) % 100 < sharePercent ? 1 : 0;
+    return count;
+}
 
 const WorkloadTexts& workloadTexts()
 {

@@ -24,6 +24,9 @@ const WorkloadTexts& workloadTexts();
 // The columns a conversion maps (and the hand-written UPDATE translates).
 const std::vector<std::string>& textColumns();
 
+// The rows of such a table that hold YUSCII in their text.
+long long yusciiRowCount(long long rows, int sharePercent);
+
 // Creates `table` anew with `rows` rows, sharePercent of them with YUSCII.
 void makeWorkload(Link& link, const Engine& engine, const std::string& table, long long rows, int sharePercent);
 

@@ -29,7 +29,8 @@ constexpr const char* kValueOptions[]
        "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch",   "--dictionary"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include", "--dictionary"};
 constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",          "--all-drivers",
-                                  "--list-tables", "--no-journal", "--undo-on-other-source", "--no-dictionaries"};
+                                  "--list-tables", "--no-journal", "--undo-on-other-source", "--no-dictionaries",
+                                  "--read-all"};
 
 // From 1 s to a day: 0 means "wait without end" to the drivers (a query
 // timeout of 0), and psqlODBC turns the seconds into milliseconds in an int,
@@ -62,7 +63,8 @@ const char* usageText()
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE]\n"
            "                  [--table NAME... | --tables-file FILE] [--exclude TABLE[.COLUMN]]...\n"
            "                  [--include TABLE.COLUMN]... [--from CHARS --to CHARS]\n"
-           "                  [--lock-timeout SECONDS] [--batch ROWS] [--dry-run | --scan]\n"
+           "                  [--lock-timeout SECONDS] [--batch ROWS] [--read-all]\n"
+           "                  [--dry-run | --scan]\n"
            "                  [--protect KIND[,KIND...]] [--report FILE]\n"
            "                  [--dictionary PATH... | --no-dictionaries]\n"
            "                  [--journal FILE | --no-journal]\n"
@@ -118,6 +120,12 @@ const char* usageText()
            "                          (default: 30)\n"
            "  --batch ROWS            changed rows written per transaction (default: 500);\n"
            "                          1 writes and commits each row at once\n"
+           "  --read-all              read every row of every table; by default the run\n"
+           "                          asks the database for only the rows in which a text\n"
+           "                          column it converts holds a source character, where\n"
+           "                          the database has an exact test for each such column\n"
+           "                          (PostgreSQL, SQLite, SQL Server's char and varchar),\n"
+           "                          and says so per table; a scan reads every row\n"
            "  --dry-run               read every table as a run does and write nothing;\n"
            "                          show per table and text column the rows read, the\n"
            "                          rows and values that would change and up to three\n"
@@ -270,6 +278,7 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError("--journal needs a file name");
     }
     o.noJournal = given("--no-journal");
+    o.readAll = given("--read-all");
     o.undoOnOtherSource = given("--undo-on-other-source");
     if (given("--undo")) {
         o.undoJournal = values("--undo").front();

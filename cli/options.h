@@ -54,6 +54,7 @@ struct Options {
     bool undoOnOtherSource = false;         // --undo-on-other-source
     int lockTimeoutSeconds = 30;            // --lock-timeout: a row's write waits this long for a lock
     int batchRows = kDefaultBatchRows;      // --batch: changed rows written per transaction
+    bool readAll = false;                   // --read-all: every row, not only those that may change
     bool allDrivers = false;
 };
 

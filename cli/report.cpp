@@ -110,6 +110,9 @@ std::string reportJson(const RunStats& s)
         table["rowsRead"] = t.rowsRead;
         table["rowsChanged"] = t.rowsChanged;
         table["valuesChanged"] = t.valuesChanged;
+        table["readFiltered"] = t.readFiltered;
+        table["readWholeBecause"]
+            = t.readWholeBecause.empty() ? ordered_json() : ordered_json(text::toUtf8(t.readWholeBecause));
         table["elapsedSeconds"] = seconds(t.seconds);
         table["columns"] = ordered_json::array();
         for (const auto& c : t.columns)

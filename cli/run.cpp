@@ -251,6 +251,10 @@ std::optional<int> Run::convertTables()
     converter_.Options.boundEveryLockWait = true;
     converter_.Options.batchRows = options_.batchRows;
     converter_.Options.rowsPerFetch = kRowsPerFetch;
+    // A scan looks at every row: a key it would make equal to another row's
+    // may be that of a row holding no source character.
+    converter_.Options.readCandidatesOnly = !options_.readAll && !options_.scan;
+    const std::string readWholeBecause = options_.scan ? "a scan looks at every row's key" : "--read-all";
     // No row reaches the database before its record is on disk (one flush
     // covers a group); a journal that fails stops the run before the rows
     // it did not record are sent.
@@ -281,6 +285,7 @@ std::optional<int> Run::convertTables()
             return fail(failureOf(Interrupted()), std::nullopt);
         std::optional<Failure> failure;
         collector.beginTable(i);
+        table.readWholeBecause = readWholeBecause; // unless the engine tells otherwise
         scan.beginTable(table.name);
         RowWatcher watcher(
             collector, [&] { scan.rowRead(converter_.table()); }, [&] { scan.rowRetried(); });

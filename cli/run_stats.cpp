@@ -113,6 +113,15 @@ void RunCollector::endTable(std::vector<ColumnStats> textColumns, const std::opt
     table_ = nullptr;
 }
 
+void RunCollector::tableRead(bool filtered, const std::string& readWholeBecause)
+{
+    if (!table_)
+        return;
+    table_->readFiltered = filtered;
+    table_->readChosen = true;
+    table_->readWholeBecause = readWholeBecause;
+}
+
 void RunCollector::status(const std::string&) {}
 
 void RunCollector::progress(long long) {}

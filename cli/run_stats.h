@@ -52,6 +52,12 @@ struct TableStats {
     long long rowsChanged = 0; // written, or in a dry run would be
     long long valuesChanged = 0;
     long long rowCount = -1; // as the run counted it; -1 before open
+    // Only the rows that may change were asked for (rowCount and rowsRead
+    // count those); else why every row was read. readChosen: the engine,
+    // asked to filter, chose (and its choice is shown).
+    bool readFiltered = false;
+    bool readChosen = false;
+    std::string readWholeBecause;
     double seconds = 0;
     std::vector<ColumnStats> columns; // text columns in result order
     std::optional<Failure> failure;
@@ -129,6 +135,7 @@ public:
     void valueChanged(const std::string& column, std::string_view before, std::string_view after) override;
     void rowRead(long long w) override;
     void rowDone(long long w, long long v, bool changed) override;
+    void tableRead(bool filtered, const std::string& readWholeBecause) override;
 
 private:
     // A change seen in the current row; only an excerpt of the values is

@@ -97,6 +97,10 @@ public:
         next_.valueChanged(column, before, after);
     }
     void rowRead(long long w) override { next_.rowRead(w); }
+    void tableRead(bool filtered, const std::string& readWholeBecause) override
+    {
+        next_.tableRead(filtered, readWholeBecause);
+    }
     void rowRetried() override
     {
         onRetry_();

@@ -285,6 +285,13 @@ void Display::rows(long long done, long long count)
     }
 }
 
+std::string readLine(const TableStats& table)
+{
+    if (table.readFiltered)
+        return "read: only the rows in which a converted column holds a source character";
+    return "read: every row (" + text::toUtf8(table.readWholeBecause) + ")";
+}
+
 void Display::tableEnded(const TableStats& table, bool dryRun)
 {
     const std::string summary = summaryLine(table, dryRun);
@@ -296,6 +303,8 @@ void Display::tableEnded(const TableStats& table, bool dryRun)
     } else {
         out_ << summary << "\n";
     }
+    if (table.readChosen)
+        out_ << "  " << readLine(table) << "\n";
     // Skipped columns show in a run too: they are left as they are.
     for (const auto& c : table.columns)
         if (c.skipped)

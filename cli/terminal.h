@@ -30,6 +30,9 @@ std::string barLine(const std::string& nameUtf8, long long done, long long count
 std::string progressLine(const std::string& nameUtf8, long long done, long long count, double seconds);
 // The closing line of a table.
 std::string summaryLine(const TableStats& table, bool dryRun);
+// How the engine chose to read a table: only the rows that may change, or
+// every row and why (UTF-8).
+std::string readLine(const TableStats& table);
 // The line of a column left out for its structured type (UTF-8).
 std::string skippedLine(const std::string& table, const ColumnStats& column);
 

@@ -1,6 +1,7 @@
 #include "convert/converter.h"
 
 #include "dataset/group_transaction.h"
+#include "dataset/candidate_rows.h"
 #include "dataset/lock_wait.h"
 #include "convert/messages.h"
 #include "convert/progress.h"
@@ -172,6 +173,8 @@ void Converter::readTable(const std::string& line, bool grouped)
     long long v = 0;
     const dataset::LockClock clock(Options.lockTimeoutSeconds);
     try {
+        if (Options.readCandidatesOnly)
+            chooseRows(line);
         tbTable.open();
         v = tbTable.rowCount();
     } catch (const EODBC& e) {
@@ -214,6 +217,32 @@ void Converter::readTable(const std::string& line, bool grouped)
     if (grouped)
         flushGroup(w - 1, v, textColumns);
     tbTable.close();
+}
+
+// The table's statement for a run that reads only the rows it may change:
+// its text columns as a statement that reads no row describes them, then
+// the filter made of those the run converts.
+void Converter::chooseRows(const std::string& line)
+{
+    const std::string select = "SELECT * FROM " + text::delimited(line);
+    tbTable.setSql(select + " WHERE 1 = 0");
+    tbTable.open();
+    std::vector<dataset::Field> columns;
+    // Asked while the statement is open: the run's exclusions may look at
+    // the columns' descriptions.
+    for (const dataset::Field& f : tbTable.fields())
+        if (dataset::isText(f.type) && !(Options.excluded && Options.excluded(line, f.name)))
+            columns.push_back(f);
+    tbTable.close();
+    const dataset::CandidateRead read = dataset::candidateRead(Database.infoText(SQL_DBMS_NAME).value_or(std::string()),
+                                                               columns, map_->changedBytes());
+    if (read.filter) {
+        tbTable.setSql(select + " " + read.filter->where);
+        tbTable.setParameters(read.filter->parameters);
+    } else {
+        tbTable.setSql(select);
+    }
+    observer_->tableRead(read.filter.has_value(), read.readWholeBecause);
 }
 
 void Converter::reportRow(long long w, long long v, bool changed)

@@ -108,6 +108,11 @@ public:
         // The most rows the table's cursor fetches at once where the driver
         // allows (TableDataset::RowsPerFetch); 1, as the window reads.
         std::size_t rowsPerFetch = 1;
+        // Asks the database for only the rows in which a text column the run
+        // converts holds a byte the map changes, where it has an exact test
+        // for each such column (dataset/candidate_rows.cpp); else, and
+        // without this, every row is read. The observer is told which.
+        bool readCandidatesOnly = false;
     };
     RunOptions Options;
 
@@ -127,6 +132,7 @@ public:
 
 private:
     void readTable(const std::string& line, bool grouped);
+    void chooseRows(const std::string& line);
     odbc::Connection& groupWrites();
     void endGroupedWrites(odbc::Connection& writes, bool succeeded);
     void convertRow(const std::vector<std::size_t>& textColumns);

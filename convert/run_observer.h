@@ -38,6 +38,11 @@ public:
     // when its change is settled). Not told for a row of a group, which is
     // read again when its group is sent.
     virtual void rowRetried() {}
+    // Before a table's first row, in a run that reads only the rows it may
+    // change (RunOptions::readCandidatesOnly): whether this table is read so,
+    // or else why it is read whole. The row count v of rowDone is then the
+    // count of the rows read, not of the table's.
+    virtual void tableRead(bool /*filtered*/, const std::string& /*readWholeBecause*/) {}
 };
 
 } // namespace cc::convert

@@ -22,10 +22,11 @@ std::unique_ptr<odbc::Statement> countStatement(odbc::Connection& connection, od
     return st;
 }
 
-long long countByPass(odbc::Statement& st, const std::string& text)
+long long countByPass(odbc::Statement& st, const std::string& text, TextParameters& parameters)
 {
     st.closeCursor();
     st.prepare(text);
+    parameters.bindTo(st);
     st.execute();
     long long rows = 0;
     while (st.fetch())
@@ -49,6 +50,7 @@ long long TableDataset::rowCount()
         // counting the rows themselves.
         try {
             st->prepare(count);
+            parameters_.bindTo(*st);
             st->execute();
             if (!st->fetch())
                 return 0;
@@ -59,7 +61,7 @@ long long TableDataset::rowCount()
                 throw; // counting the rows would wait the same
         }
     }
-    return countByPass(*st, sql_);
+    return countByPass(*st, sql_, parameters_);
 }
 
 } // namespace cc::dataset

@@ -76,6 +76,7 @@ void TableDataset::setSql(const std::string& line)
 {
     releaseStatement();
     sql_ = line + "\r\n";
+    parameters_ = {};
 }
 
 void TableDataset::open()
@@ -114,6 +115,7 @@ void TableDataset::open()
     fetched_ = 0;
     position_ = 0;
     blockBytes_ = 0;
+    parameters_.bindTo(st);
     st.execute();
     // The cursor's row count belongs to the execute's diagnostics: the first
     // fetch replaces them (SQLite then answers with the rows fetched so far).

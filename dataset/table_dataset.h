@@ -6,6 +6,7 @@
 #include "dataset/field.h"
 #include "dataset/group_transaction.h"
 #include "dataset/row_change.h"
+#include "dataset/text_parameters.h"
 #include "dataset/write_back.h"
 #include "datasource/connection.h"
 #include "odbc/statement.h"
@@ -55,6 +56,9 @@ public:
     // table statement is released, and the next open prepares anew.
     void setSql(const std::string& line);
     const std::string& sql() const noexcept { return sql_; }
+    // Text values for the statement's "?" markers, bound at every open and
+    // for the row count; the next setSql forgets them.
+    void setParameters(std::vector<std::string> values) { parameters_ = TextParameters(std::move(values)); }
 
     // Prepares (once) and executes, describes and binds the result, and
     // fetches the first row. Opens the connection when it is closed.
@@ -163,6 +167,7 @@ private:
     datasource::Connection& connection_;
     odbc::Connection* writes_ = nullptr;
     std::string sql_;
+    TextParameters parameters_;
     std::unique_ptr<odbc::Statement> statement_;
     bool prepared_ = false;
     std::vector<Field> fields_;

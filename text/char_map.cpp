@@ -44,6 +44,15 @@ bool CharMap::changes(std::string_view text) const noexcept
     return false;
 }
 
+std::string CharMap::changedBytes() const
+{
+    std::string bytes;
+    for (int c = 0; c < 256; ++c)
+        if (table_[c] != c)
+            bytes += static_cast<char>(c);
+    return bytes;
+}
+
 std::u16string CharMap::convert(std::u16string_view text) const
 {
     std::u16string out(text);

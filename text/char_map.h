@@ -20,6 +20,9 @@ public:
     // Whether the text holds a byte the map changes: most values hold none,
     // and then nothing needs to be copied.
     bool changes(std::string_view text) const noexcept;
+    // The bytes the map changes, in ascending order: a value holding none
+    // of them stays as it is.
+    std::string changedBytes() const;
     // Wide text: each map byte stands for its Windows-1250 character.
     std::u16string convert(std::u16string_view text) const;
 

@@ -73,7 +73,8 @@ protected:
     // The benchmark's own data source on SQLite (no disk sync); PostgreSQL's is the usual one.
     const std::string dsn = bench.pg() ? "CodeconvertPg" : "CodeconvertBenchmarkSqlite";
     const std::vector<std::string> copies
-        = {"bench_set_based", "bench_runner", "bench_runner_journal", "bench_window", "bench_baseline"};
+        = {"bench_set_based",      "bench_set_based_all", "bench_runner",  "bench_runner_all",
+           "bench_runner_journal", "bench_window",        "bench_baseline"};
 
     // The benchmark at 400 rows (the memory run at 4,000), its tables kept.
     Output runSmall(std::vector<std::string> more)

@@ -170,7 +170,9 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
     const std::string secret = "Zelo;tajno}geslo";
     writeFile(dir.file("password"), secret + "\n");
     auto args = tableArgs(tables);
-    args.insert(args.end(), {"--dry-run", "--report", dir.file("dry.json"), "--password-file", dir.file("password")});
+    // The dry run reads every row, the run only those with a source character.
+    args.insert(args.end(),
+                {"--dry-run", "--read-all", "--report", dir.file("dry.json"), "--password-file", dir.file("password")});
     const auto dry = cli(args);
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(dry.err, "");
@@ -186,6 +188,10 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(lines(run.out).back(), "Popravljanje zaklju\xC4\x8D"
                                      "eno");
+    EXPECT_NE(run.out.find("\n  read: only the rows in which a converted column holds a source character\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(dry.out.find("  read: "), std::string::npos) << dry.out;
 
     const auto dryReport = report(dir.file("dry.json"));
     const auto runReport = report(dir.file("run.json"));
@@ -200,7 +206,11 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
         for (const Json* r : {&dryReport, &runReport}) {
             const auto& t = tableIn(*r, name(shape.name));
             EXPECT_EQ(t.at("status").get<std::string>(), "done");
-            EXPECT_EQ(t.at("rowsRead").get<long long>(), static_cast<long long>(shape.rows.size()));
+            // Here every row holding a source character changes.
+            const bool filtered = r == &runReport;
+            EXPECT_EQ(t.at("rowsRead").get<long long>(), filtered ? d.rows : static_cast<long long>(shape.rows.size()));
+            EXPECT_EQ(t.at("readFiltered").get<bool>(), filtered);
+            EXPECT_EQ(t.at("readWholeBecause"), filtered ? Json() : Json("--read-all"));
             EXPECT_EQ(t.at("rowsChanged").get<long long>(), d.rows);
             long long values = 0;
             std::vector<std::string> reported;
@@ -224,7 +234,8 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
         totalRows += static_cast<long long>(shape.rows.size());
         totalChanged += d.rows;
     }
-    EXPECT_EQ(runReport.at("totals").at("rowsRead").get<long long>(), totalRows);
+    EXPECT_EQ(dryReport.at("totals").at("rowsRead").get<long long>(), totalRows);
+    EXPECT_EQ(runReport.at("totals").at("rowsRead").get<long long>(), totalChanged);
     EXPECT_EQ(runReport.at("totals").at("rowsChanged").get<long long>(), totalChanged);
     EXPECT_EQ(dryReport.at("totals").at("rowsChanged").get<long long>(), totalChanged);
     EXPECT_EQ(runReport.at("result").get<std::string>(), "done");
@@ -378,7 +389,8 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     EXPECT_EQ(rep.at("failure").at("message").get<std::string>(), noKey);
     EXPECT_EQ(tableIn(rep, name("first")).at("rowsChanged").get<long long>(), 1);
     EXPECT_EQ(tableIn(rep, name("nokey")).at("status").get<std::string>(), "failed");
-    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), 2); // the row that failed was read too
+    // Only the row with a source character is read, and the row that failed counts.
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), 1);
     EXPECT_EQ(tableIn(rep, name("nokey")).at("valuesChanged").get<long long>(), 0);
     EXPECT_EQ(tableIn(rep, name("last")).at("status").get<std::string>(), "not-reached");
     EXPECT_EQ(failed.out.find("Popravljanje"), std::string::npos);
@@ -535,12 +547,23 @@ TEST_F(CliTest, StructuredColumnsAreSkippedUnlessIncluded)
             << run.out;
     }
     EXPECT_FALSE(columnIn(t, "t").at("skipped").get<bool>());
+    // Skipped columns do not count for the filter: the run reads only the
+    // rows with a source character, though PostgreSQL's have no exact test.
+    EXPECT_TRUE(t.at("readFiltered").get<bool>());
+    const std::string filtered = "\n  read: only the rows in which a converted column holds a source character\n";
+    EXPECT_NE(run.out.find(filtered), std::string::npos) << run.out;
     EXPECT_EQ(columnIn(t, "page").at("type"), "xml");
     EXPECT_EQ(columnIn(t, "doc").at("type"), bench.pg() ? "unknown" : "json");
 
     // Asked for, a structured column is converted; the others stay out.
     const auto included = cli({"--table", table, "--include", table + ".doc"});
     ASSERT_EQ(included.exitCode, 0) << included.err;
+    // PostgreSQL's json, which its driver names "unknown", has no exact test: every row is read.
+    EXPECT_NE(included.out.find(bench.pg() ? "\n  read: every row (no exact test of a character is known for column "
+                                             "\"doc\" (unknown))\n"
+                                           : filtered),
+              std::string::npos)
+        << included.out;
     after = rows(shape);
     EXPECT_EQ(after[0][4], std::string("\"Ko\xE8"
                                        "evje\""));

@@ -135,6 +135,9 @@ TEST_F(ScanTest, AScanWritesNothingAndTellsEachColumnsClassVerdictAndCollidingKe
                                                      "1"}));
     EXPECT_EQ(k["after"][0].get<std::string>(), "A\xC5\xA0"
                                                 "1");
+    // "A\xC5\xA0" "1" holds no source character: a scan reads every row to find it.
+    EXPECT_FALSE(c["readFiltered"].get<bool>());
+    EXPECT_EQ(c["readWholeBecause"].get<std::string>(), "a scan looks at every row's key");
 
     std::vector<std::string> options;
     for (const auto& o : report["suggestedOptions"])
