@@ -4,14 +4,21 @@ namespace cc::journal {
 
 std::string toHex(std::string_view bytes)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 0x0F]);
-    }
+    appendHex(out, bytes);
     return out;
+}
+
+void appendHex(std::string& out, std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::size_t at = out.size();
+    out.resize(at + 2 * bytes.size());
+    char* d = out.data() + at;
+    for (unsigned char b : bytes) {
+        *d++ = kDigits[b >> 4];
+        *d++ = kDigits[b & 0x0F];
+    }
 }
 
 std::optional<std::string> fromHex(std::string_view digits)

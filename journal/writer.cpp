@@ -27,19 +27,12 @@ void JournalWriter::refuseWhenFailed() const
 void JournalWriter::append(const RowRecord& row)
 {
     refuseWhenFailed();
-    // Written in pieces of about this size: a record of a long value is
-    // never held whole.
-    constexpr std::size_t kWriteSize = 64 * 1024;
-    std::string pending;
     try {
-        writeRowLine(row, rows_ + 1, [&](std::string_view piece) {
-            pending.append(piece);
-            if (pending.size() >= kWriteSize) {
-                file_.write(pending);
-                pending.clear();
-            }
-        });
-        file_.write(pending);
+        // A long value's record goes out in pieces as it is made (never
+        // held whole); short ones gather until the buffer is full or synced.
+        appendRowLine(row, rows_ + 1, buffer_, [this](std::string_view piece) { file_.write(piece); });
+        if (buffer_.size() >= kDrainSize)
+            writeBuffer();
     } catch (...) {
         failed_ = true;
         throw;
@@ -47,10 +40,17 @@ void JournalWriter::append(const RowRecord& row)
     ++rows_;
 }
 
+void JournalWriter::writeBuffer()
+{
+    file_.write(buffer_);
+    buffer_.clear();
+}
+
 void JournalWriter::sync()
 {
     refuseWhenFailed();
     try {
+        writeBuffer();
         file_.sync();
     } catch (...) {
         // After a failed fsync the system may have dropped the unwritten
