@@ -38,6 +38,7 @@ void JournalWriter::append(const RowRecord& row)
         throw;
     }
     ++rows_;
+    unsynced_ = true;
 }
 
 void JournalWriter::writeBuffer()
@@ -49,9 +50,12 @@ void JournalWriter::writeBuffer()
 void JournalWriter::sync()
 {
     refuseWhenFailed();
+    if (!unsynced_)
+        return; // a group without records costs no flush
     try {
         writeBuffer();
         file_.sync();
+        unsynced_ = false;
     } catch (...) {
         // After a failed fsync the system may have dropped the unwritten
         // pages: a second try could succeed without them being on disk.

@@ -49,6 +49,7 @@ private:
     JournalFile file_;
     std::string buffer_; // whole lines not yet written to the file
     std::uint64_t rows_ = 0;
+    bool unsynced_ = false; // records appended since the last sync
     bool failed_ = false;
 };
 
