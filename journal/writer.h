@@ -32,8 +32,8 @@ public:
     // Everything appended is in the file and on stable storage when this
     // returns: one write of what the buffer holds and one flush. Call it
     // before sending the UPDATEs of the rows appended since the last call.
-    // Records appended but never synced may be lost in a crash, as before:
-    // their rows were never sent.
+    // Records appended but never synced may be lost in a crash, which does
+    // no harm: their rows were never sent.
     void sync();
 
     // After a failed append or sync every later call fails as well: the
