@@ -1,17 +1,37 @@
 #include "journal/hex.h"
 
+#include <array>
+#include <cstring>
+
 namespace cc::journal {
 
 std::string toHex(std::string_view bytes)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 0x0F]);
-    }
+    appendHex(out, bytes);
     return out;
+}
+
+void appendHex(std::string& out, std::string_view bytes)
+{
+    // Each byte's two digits from one table: a journal writes the hex of
+    // every value it keeps.
+    static constexpr auto kPairs = [] {
+        constexpr char kDigits[] = "0123456789abcdef";
+        std::array<char, 512> pairs{};
+        for (std::size_t b = 0; b < 256; ++b) {
+            pairs[2 * b] = kDigits[b >> 4];
+            pairs[2 * b + 1] = kDigits[b & 0x0F];
+        }
+        return pairs;
+    }();
+    const std::size_t at = out.size();
+    out.resize(at + 2 * bytes.size());
+    char* d = out.data() + at;
+    for (unsigned char b : bytes) {
+        std::memcpy(d, &kPairs[2 * std::size_t(b)], 2);
+        d += 2;
+    }
 }
 
 std::optional<std::string> fromHex(std::string_view digits)

@@ -2,6 +2,8 @@
 
 #include "journal/crc32.h"
 #include "journal/hex.h"
+#include "journal/json_string.h"
+#include "journal/readable.h"
 #include "journal/utc_time.h"
 #include "journal/value_json.h"
 #include "text/cp1250.h"
@@ -126,67 +128,126 @@ std::string headerLine(const Header& h)
 std::string rowLine(const RowRecord& row, std::uint64_t number)
 {
     std::string line;
-    writeRowLine(row, number, [&line](std::string_view piece) { line.append(piece); });
+    appendRowLine(row, number, line);
     return line;
 }
 
-// The same members in the same order as a record built whole, written as
-// they come: a long text or byte string goes as its hex and readable text
-// in pieces, so that neither the line nor a value's hex is ever held whole.
-void writeRowLine(const RowRecord& row, std::uint64_t number, const std::function<void(std::string_view)>& out)
-{
-    std::uint32_t crc = 0;
-    auto put = [&](std::string_view piece) {
-        crc = crc32(piece, crc);
-        out(piece);
-    };
-    auto string = [](const std::string& utf8Text) {
-        return Json(utf8Text).dump(-1, ' ', false, Json::error_handler_t::strict);
-    };
-    auto value = [&](const Value& v) {
-        constexpr std::size_t kPiece = 32 * 1024;
-        const bool pieces = !v.isNull && (v.kind == Kind::Text || v.kind == Kind::Bytes) && v.bytes.size() > kPiece;
-        if (!pieces) {
-            put(valueJson(v).dump(-1, ' ', false, Json::error_handler_t::strict));
+namespace {
+
+// A line as it is made, appended to out; see appendRowLine.
+class LineMaker {
+public:
+    LineMaker(std::string& out, const Drain& drain) : out_(out), drain_(drain), lineStart_(out.size()) {}
+
+    void raw(std::string_view s) { out_.append(s); }
+    // Windows-1250 text, UTF-8 text: the content of a JSON string.
+    void cp1250(std::string_view bytes) { appendJsonCp1250(out_, bytes); }
+    void utf8(std::string_view text) { appendJsonUtf8(out_, text); }
+    void hex(std::string_view bytes) { appendHex(out_, bytes); }
+
+    // Between two pieces of a long value.
+    void mayDrain()
+    {
+        if (!drain_ || out_.size() < kDrainSize)
             return;
-        }
+        crc_ = crc32(std::string_view(out_).substr(lineStart_), crc_);
+        drain_(out_);
+        out_.clear();
+        lineStart_ = 0;
+    }
+
+    // The checksum is that of the object closed where it begins.
+    void seal()
+    {
+        crc_ = crc32("}", crc32(std::string_view(out_).substr(lineStart_), crc_));
+        char checksum[16];
+        std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(crc_));
+        out_.append(kChecksumStart).append(checksum).append("\"}\n");
+    }
+
+private:
+    std::string& out_;
+    const Drain& drain_;
+    std::size_t lineStart_;
+    std::uint32_t crc_ = 0;
+};
+
+// A value's object with its members in the order of valueJson
+// (journal/value_json.h). Text and bytes go in pieces.
+void appendValue(LineMaker& line, const Value& v)
+{
+    line.raw("{\"kind\":\"");
+    line.raw(kindName(v.kind));
+    if (v.isNull) {
+        line.raw("\",\"null\":true}");
+        return;
+    }
+    line.raw("\",\"hex\":\"");
+    constexpr std::size_t kPiece = 32 * 1024;
+    switch (v.kind) {
+    case Kind::Text:
+    case Kind::Bytes: {
         const std::string_view bytes = v.bytes;
-        put(std::string("{\"kind\":\"") + kindName(v.kind) + "\",\"hex\":\"");
-        for (std::size_t at = 0; at < bytes.size(); at += kPiece)
-            put(toHex(bytes.substr(at, kPiece)));
-        put("\"");
+        for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+            line.hex(bytes.substr(at, kPiece));
+            line.mayDrain();
+        }
+        line.raw("\"");
         if (v.kind == Kind::Text) {
             // Windows-1250 is one byte per character: the pieces' UTF-8
             // and its escapes are those of the whole.
-            put(",\"readable\":\"");
+            line.raw(",\"readable\":\"");
             for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-                const std::string escaped = string(text::toUtf8(bytes.substr(at, kPiece)));
-                put(std::string_view(escaped).substr(1, escaped.size() - 2));
+                line.cp1250(bytes.substr(at, kPiece));
+                line.mayDrain();
             }
-            put("\"");
+            line.raw("\"");
         }
-        put("}");
-    };
-    put("{\"record\":\"row\",\"row\":" + std::to_string(number) + ",\"table\":" + string(utf8(row.table))
-        + ",\"key\":[");
+        break;
+    }
+    case Kind::Wide:
+    case Kind::Double:
+        line.hex(hexBytes(v));
+        line.raw("\",\"readable\":\"");
+        line.utf8(readable(v).value_or(std::string()));
+        line.raw("\"");
+        break;
+    }
+    line.raw("}");
+}
+
+} // namespace
+
+// The same members in the same order as a record built whole with
+// nlohmann's json (as the journals before were written), made directly:
+// a JSON document per record cost more than the run's conversion.
+void appendRowLine(const RowRecord& row, std::uint64_t number, std::string& out, const Drain& drain)
+{
+    LineMaker line(out, drain);
+    line.raw("{\"record\":\"row\",\"row\":");
+    line.raw(std::to_string(number));
+    line.raw(",\"table\":\"");
+    line.cp1250(row.table);
+    line.raw("\",\"key\":[");
     for (std::size_t i = 0; i < row.key.size(); ++i) {
-        put(std::string(i ? "," : "") + "{\"column\":" + string(utf8(row.key[i].column)) + ",\"value\":");
-        value(row.key[i].value);
-        put("}");
+        line.raw(i ? ",{\"column\":\"" : "{\"column\":\"");
+        line.cp1250(row.key[i].column);
+        line.raw("\",\"value\":");
+        appendValue(line, row.key[i].value);
+        line.raw("}");
     }
-    put("],\"changes\":[");
+    line.raw("],\"changes\":[");
     for (std::size_t i = 0; i < row.changes.size(); ++i) {
-        put(std::string(i ? "," : "") + "{\"column\":" + string(utf8(row.changes[i].column)) + ",\"before\":");
-        value(row.changes[i].before);
-        put(",\"after\":");
-        value(row.changes[i].after);
-        put("}");
+        line.raw(i ? ",{\"column\":\"" : "{\"column\":\"");
+        line.cp1250(row.changes[i].column);
+        line.raw("\",\"before\":");
+        appendValue(line, row.changes[i].before);
+        line.raw(",\"after\":");
+        appendValue(line, row.changes[i].after);
+        line.raw("}");
     }
-    put("]");
-    // The checksum is that of the object closed where it begins.
-    char checksum[16];
-    std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(crc32("}", crc)));
-    out(std::string(kChecksumStart) + checksum + "\"}\n");
+    line.raw("]");
+    line.seal();
 }
 
 Record parseLine(std::string_view line)

@@ -25,8 +25,14 @@ inline constexpr int kFormatVersion = 1;
 // Both end in '\n'. Rows are numbered 1, 2, ... in the order written.
 std::string headerLine(const Header& header);
 std::string rowLine(const RowRecord& row, std::uint64_t number);
-// The same line handed out in pieces as it is made (for long values).
-void writeRowLine(const RowRecord& row, std::uint64_t number, const std::function<void(std::string_view)>& out);
+// The same line appended to out as it is made. A long text or byte string
+// goes in pieces: whenever out has grown past kDrainSize between two
+// pieces, drain is handed all of out (which is then emptied), so that
+// neither the line nor a value's hex is ever held whole. Without a drain
+// the whole line is appended.
+inline constexpr std::size_t kDrainSize = 64 * 1024;
+using Drain = std::function<void(std::string_view)>;
+void appendRowLine(const RowRecord& row, std::uint64_t number, std::string& out, const Drain& drain = {});
 
 struct NumberedRow {
     std::uint64_t number = 0;

@@ -61,6 +61,17 @@ std::string windows1250Member(const Json& object, const char* name)
     return std::move(bytes.bytes);
 }
 
+std::string hexBytes(const Value& value)
+{
+    switch (value.kind) {
+    case Kind::Wide: return bigEndianUnits(value.units);
+    case Kind::Double: return bigEndianBits(value.number);
+    case Kind::Text:
+    case Kind::Bytes: break;
+    }
+    return value.bytes;
+}
+
 Json valueJson(const Value& value)
 {
     Json json = Json::object();
@@ -69,12 +80,7 @@ Json valueJson(const Value& value)
         json["null"] = true;
         return json;
     }
-    switch (value.kind) {
-    case Kind::Wide: json["hex"] = toHex(bigEndianUnits(value.units)); break;
-    case Kind::Double: json["hex"] = toHex(bigEndianBits(value.number)); break;
-    case Kind::Text:
-    case Kind::Bytes: json["hex"] = toHex(value.bytes); break;
-    }
+    json["hex"] = toHex(hexBytes(value));
     if (auto shown = readable(value))
         json["readable"] = std::move(*shown);
     return json;

@@ -26,6 +26,8 @@ public:
 using Json = nlohmann::ordered_json; // members in the order written, for people
 
 Json valueJson(const Value& value);
+// The bytes a value's "hex" holds (not of NULL).
+std::string hexBytes(const Value& value);
 // Raises BadRecord naming what is wrong. taken: the values' bytes taken
 // out of the line as it was read (journal/line_stream.h), which "hex"
 // then names as "#3" (the fourth); they are moved from there.

@@ -27,31 +27,35 @@ void JournalWriter::refuseWhenFailed() const
 void JournalWriter::append(const RowRecord& row)
 {
     refuseWhenFailed();
-    // Written in pieces of about this size: a record of a long value is
-    // never held whole.
-    constexpr std::size_t kWriteSize = 64 * 1024;
-    std::string pending;
     try {
-        writeRowLine(row, rows_ + 1, [&](std::string_view piece) {
-            pending.append(piece);
-            if (pending.size() >= kWriteSize) {
-                file_.write(pending);
-                pending.clear();
-            }
-        });
-        file_.write(pending);
+        // A long value's record goes out in pieces as it is made (never
+        // held whole); short ones gather until the buffer is full or synced.
+        appendRowLine(row, rows_ + 1, buffer_, [this](std::string_view piece) { file_.write(piece); });
+        if (buffer_.size() >= kDrainSize)
+            writeBuffer();
     } catch (...) {
         failed_ = true;
         throw;
     }
     ++rows_;
+    unsynced_ = true;
+}
+
+void JournalWriter::writeBuffer()
+{
+    file_.write(buffer_);
+    buffer_.clear();
 }
 
 void JournalWriter::sync()
 {
     refuseWhenFailed();
+    if (!unsynced_)
+        return; // a group without records costs no flush
     try {
+        writeBuffer();
         file_.sync();
+        unsynced_ = false;
     } catch (...) {
         // After a failed fsync the system may have dropped the unwritten
         // pages: a second try could succeed without them being on disk.

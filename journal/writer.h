@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace cc::journal {
 
@@ -24,10 +25,15 @@ public:
     // the run has written anything to the database.
     JournalWriter(const std::filesystem::path& path, const Header& header);
 
-    // Writes the record to the file (not yet to stable storage: see sync).
+    // Makes the record's line. Lines gather in a buffer of about 64 KB
+    // that goes to the file when full, so the record may not be in the
+    // file yet (and is not on stable storage): see sync.
     void append(const RowRecord& row);
-    // Everything appended is on stable storage when this returns. Call it
+    // Everything appended is in the file and on stable storage when this
+    // returns: one write of what the buffer holds and one flush. Call it
     // before sending the UPDATEs of the rows appended since the last call.
+    // Records appended but never synced may be lost in a crash, which does
+    // no harm: their rows were never sent.
     void sync();
 
     // After a failed append or sync every later call fails as well: the
@@ -38,9 +44,12 @@ public:
 
 private:
     void refuseWhenFailed() const;
+    void writeBuffer();
 
     JournalFile file_;
+    std::string buffer_; // whole lines not yet written to the file
     std::uint64_t rows_ = 0;
+    bool unsynced_ = false; // records appended since the last sync
     bool failed_ = false;
 };
 

@@ -42,6 +42,8 @@ journal::RowRecord rowRecord(const dataset::RowChange& change)
 {
     journal::RowRecord record;
     record.table = change.table;
+    record.key.reserve(change.keys.size());
+    record.changes.reserve(change.columns.size());
     for (std::size_t i : change.keys) {
         const dataset::Field& f = change.fields[i];
         record.key.push_back({f.name, journalValue(f, f.value, f.isNull)});

@@ -1,6 +1,7 @@
 // Every kind of value, and the header, written by the writer and read back
 // by the reader exactly; and the file's layout of a value as docs/journal-format.md
 // documents it for people and tools.
+#include "journal/crc32.h"
 #include "journal/error.h"
 #include "journal/reader.h"
 #include "journal/value_json.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -237,6 +240,75 @@ TEST(JournalLayout, ALongValueWrittenInPiecesIsTheValueBuiltWhole)
                             + R"(,"after":)"),
                   std::string::npos);
     EXPECT_FALSE(readJournal(path).damage.has_value());
+}
+
+// The line of a row as nlohmann's json builds it whole, as every journal
+// was written before rows were made directly: the reference each line the
+// writer makes is held to, byte for byte.
+std::string lineBuiltWhole(const RowRecord& row, std::uint64_t number)
+{
+    const auto utf8 = [](const std::string& w1250) { return cc::text::toUtf8(w1250); };
+    Json j = Json::object();
+    j["record"] = "row";
+    j["row"] = number;
+    j["table"] = utf8(row.table);
+    j["key"] = Json::array();
+    for (const auto& k : row.key)
+        j["key"].push_back(Json{{"column", utf8(k.column)}, {"value", valueJson(k.value)}});
+    j["changes"] = Json::array();
+    for (const auto& c : row.changes)
+        j["changes"].push_back(
+            Json{{"column", utf8(c.column)}, {"before", valueJson(c.before)}, {"after", valueJson(c.after)}});
+    std::string line = j.dump(-1, ' ', false, Json::error_handler_t::strict);
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(crc32(line)));
+    line.pop_back();
+    return line + R"(,"crc32":")" + checksum + "\"}";
+}
+
+// A group of rows appended with one sync at its end, as the runner writes
+// them: lines gather in the writer's buffer, which goes out when full, and
+// a long value goes out in pieces from the middle of the buffer. Every
+// line is the record built whole, and reads back as the row.
+TEST(JournalLayout, AGroupOfRowsIsWrittenAsEachRecordBuiltWhole)
+{
+    const std::string escapes = "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f";
+    std::vector<RowRecord> rows = {
+        // Names that need escaping, and Windows-1250 beyond ASCII (0x81 has no character).
+        {"t" + escapes + "\x8a\xe8\x81",
+         {{"k" + escapes, textValue("1")}},
+         {{"\x9e\xa9", textValue("a"), textValue("b")}}},
+    };
+    for (const auto& c : valueCases())
+        rows.push_back({"t", {{"k", c.value}}, {{"c", c.value, textValue(escapes)}}});
+    // Lines of some 60 KB each, that fill the buffer (and go past it) one after another.
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({"t",
+                        {{"k", textValue(std::to_string(i))}},
+                        {{"c", textValue(std::string(20000, '~')), textValue(allBytes())}}});
+    rows.push_back({"t", {{"k", bytesValue(longBytes())}}, {{"c", textValue(escapes), textValue(longBytes())}}});
+
+    TempFolder folder;
+    const auto path = folder.path() / "group.journal.jsonl";
+    {
+        JournalWriter writer(path, cc::test::sampleHeader());
+        for (const auto& row : rows)
+            writer.append(row);
+        writer.sync();
+    }
+
+    std::istringstream file(cc::test::fileBytes(path));
+    std::string line;
+    std::getline(file, line);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        ASSERT_TRUE(std::getline(file, line));
+        EXPECT_TRUE(line == lineBuiltWhole(rows[i], i + 1)) << line.substr(0, 300);
+    }
+    EXPECT_FALSE(std::getline(file, line));
+    const JournalContents read = readJournal(path);
+    EXPECT_FALSE(read.damage.has_value());
+    EXPECT_TRUE(read.rows == rows);
 }
 
 } // namespace
