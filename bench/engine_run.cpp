@@ -283,8 +283,9 @@ private:
                     expect("rows the UPDATE of every row changed" + at, r.rowsChanged, f_.rows);
                     continue;
                 }
-                // The runner asks for the rows with a source character only.
-                const bool filtered = method == "runner" || method == "runner+journal";
+                // The runner asks for the rows with a source character only
+                // over a network (SQLite, in the process, is read whole).
+                const bool filtered = (method == "runner" || method == "runner+journal") && f_.engine->pg;
                 expect("rows " + method + " read" + at, r.rowsRead,
                        filtered ? yusciiRowCount(f_.rows, o_.sharePercent) : f_.rows);
                 if (l.identical)
@@ -302,7 +303,8 @@ private:
              << std::flush;
         f_.big = methodRun(steps_.run("runner", {"--table", kMemoryTable, "--quick-source"}));
         log_ << " runner " << seconds(f_.big.seconds) << "\n" << std::flush;
-        expect("rows the runner read at 10 x N", f_.big.rowsRead, yusciiRowCount(f_.bigRows, o_.sharePercent));
+        expect("rows the runner read at 10 x N", f_.big.rowsRead,
+               f_.engine->pg ? yusciiRowCount(f_.bigRows, o_.sharePercent) : f_.bigRows);
     }
 
     // One long value, converted and written by the runner, without and with

@@ -23,12 +23,15 @@ bool named(const Field& f, std::initializer_list<const char*> names)
 //   the parameter, as the run reads it. Only its character types: a
 //   boolean, json or an array reaches the run as text the driver makes of
 //   it, which a test on the server's value would not see.
-// - SQLite: instr over the bytes. Over text instr steps past bytes 80-BF
-//   as if they were within a UTF-8 character, and so misses a Windows-1250
-//   byte among them ("a" 9A: instr(x, 9A) is 0); as blobs it compares bytes.
-//   A text value reaches the run as its own bytes; a value of another kind
-//   in a text column (SQLite keeps any) as text the driver makes of it (a
-//   blob as X'6162'): every such value is read, whatever the map.
+// - SQLite: read whole. It runs in the program's own process, so no row
+//   crosses a network, and its driver holds the whole result of a SELECT
+//   with parameters in memory (measured: 28 MB against 10 MB read whole for
+//   500,000 short rows, growing with the rows), while the filter's copies of
+//   a long value came to 12 times the value. (The exact test would be instr over the bytes,
+//   instr(CAST(@ AS BLOB), CAST(? AS BLOB)) > 0: over text instr steps past
+//   bytes 80-BF as if they were within a UTF-8 character, and so misses a
+//   Windows-1250 byte among them; and every value of another kind than
+//   text, which the driver gives as text it makes, X'6162' for a blob.)
 // - SQL Server (from its documentation; no server here): CHARINDEX under a
 //   binary collation (the column's own may ignore case or accents).
 //   CHARINDEX does not take text or ntext. Only ASCII bytes: a collation
@@ -37,10 +40,11 @@ bool named(const Field& f, std::initializer_list<const char*> names)
 //   column of another code page may not hold it as the parameter does.
 struct Dialect {
     const char* dbmsName;
-    const char* term;
+    const char* term;   // nullptr: read whole, because of readWhole
     const char* always; // or nullptr
     bool (*exact)(const Field&);
     bool asciiOnly = false;
+    const char* readWhole = nullptr;
 };
 
 const Dialect kDialects[] = {
@@ -48,8 +52,8 @@ const Dialect kDialects[] = {
      [](const Field& f) {
          return named(f, {"VARCHAR", "TEXT", "BPCHAR", "CHAR", "NAME", "CHARACTER", "CHARACTER VARYING"});
      }},
-    {"SQLite", "instr(CAST(@ AS BLOB), CAST(? AS BLOB)) > 0", "typeof(@) NOT IN ('text', 'null')",
-     [](const Field&) { return true; }},
+    {"SQLite", nullptr, nullptr, [](const Field&) { return false; }, false,
+     "SQLite runs in the program's own process: no row crosses a network"},
     {"Microsoft SQL Server", "CHARINDEX(?, @ COLLATE Latin1_General_BIN2) > 0", nullptr,
      [](const Field& f) {
          return named(f, {"VARCHAR", "CHAR"});
@@ -74,6 +78,8 @@ CandidateRead candidateRead(const std::string& dbmsName, const std::vector<Field
                                       [&](const Dialect& d) { return dbmsName == d.dbmsName; });
     if (dialect == std::end(kDialects))
         return {std::nullopt, "no exact test of a character is known for the database \"" + dbmsName + "\""};
+    if (dialect->readWhole)
+        return {std::nullopt, dialect->readWhole};
     if (changedBytes.find('\0') != std::string_view::npos)
         return {std::nullopt, "the map changes the byte 00, which no test takes as a value"};
     if (dialect->asciiOnly

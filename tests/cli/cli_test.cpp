@@ -188,7 +188,10 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(lines(run.out).back(), "Popravljanje zaklju\xC4\x8D"
                                      "eno");
-    EXPECT_NE(run.out.find("\n  read: only the rows in which a converted column holds a source character\n"),
+    // SQLite, in the program's own process, is read whole.
+    const std::string sqliteWhole = "SQLite runs in the program's own process: no row crosses a network";
+    EXPECT_NE(run.out.find(bench.pg() ? "\n  read: only the rows in which a converted column holds a source character\n"
+                                      : "\n  read: every row (" + sqliteWhole + ")\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(dry.out.find("  read: "), std::string::npos) << dry.out;
@@ -207,10 +210,11 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
             const auto& t = tableIn(*r, name(shape.name));
             EXPECT_EQ(t.at("status").get<std::string>(), "done");
             // Here every row holding a source character changes.
-            const bool filtered = r == &runReport;
+            const bool filtered = r == &runReport && bench.pg();
             EXPECT_EQ(t.at("rowsRead").get<long long>(), filtered ? d.rows : static_cast<long long>(shape.rows.size()));
             EXPECT_EQ(t.at("readFiltered").get<bool>(), filtered);
-            EXPECT_EQ(t.at("readWholeBecause"), filtered ? Json() : Json("--read-all"));
+            EXPECT_EQ(t.at("readWholeBecause"),
+                      filtered ? Json() : Json(r == &runReport ? sqliteWhole : std::string("--read-all")));
             EXPECT_EQ(t.at("rowsChanged").get<long long>(), d.rows);
             long long values = 0;
             std::vector<std::string> reported;
@@ -235,7 +239,7 @@ TEST_F(CliTest, DryRunWritesNothingAndCountsWhatTheRunThenWrites)
         totalChanged += d.rows;
     }
     EXPECT_EQ(dryReport.at("totals").at("rowsRead").get<long long>(), totalRows);
-    EXPECT_EQ(runReport.at("totals").at("rowsRead").get<long long>(), totalChanged);
+    EXPECT_EQ(runReport.at("totals").at("rowsRead").get<long long>(), bench.pg() ? totalChanged : totalRows);
     EXPECT_EQ(runReport.at("totals").at("rowsChanged").get<long long>(), totalChanged);
     EXPECT_EQ(dryReport.at("totals").at("rowsChanged").get<long long>(), totalChanged);
     EXPECT_EQ(runReport.at("result").get<std::string>(), "done");
@@ -389,8 +393,9 @@ TEST_F(CliTest, AFailedRunRunAgainAfterTheFixFinishesTheConversion)
     EXPECT_EQ(rep.at("failure").at("message").get<std::string>(), noKey);
     EXPECT_EQ(tableIn(rep, name("first")).at("rowsChanged").get<long long>(), 1);
     EXPECT_EQ(tableIn(rep, name("nokey")).at("status").get<std::string>(), "failed");
-    // Only the row with a source character is read, and the row that failed counts.
-    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), 1);
+    // The row that failed counts; on PostgreSQL only the row with a source
+    // character is read, SQLite is read whole.
+    EXPECT_EQ(tableIn(rep, name("nokey")).at("rowsRead").get<long long>(), bench.pg() ? 1 : 2);
     EXPECT_EQ(tableIn(rep, name("nokey")).at("valuesChanged").get<long long>(), 0);
     EXPECT_EQ(tableIn(rep, name("last")).at("status").get<std::string>(), "not-reached");
     EXPECT_EQ(failed.out.find("Popravljanje"), std::string::npos);
@@ -548,10 +553,11 @@ TEST_F(CliTest, StructuredColumnsAreSkippedUnlessIncluded)
     }
     EXPECT_FALSE(columnIn(t, "t").at("skipped").get<bool>());
     // Skipped columns do not count for the filter: the run reads only the
-    // rows with a source character, though PostgreSQL's have no exact test.
-    EXPECT_TRUE(t.at("readFiltered").get<bool>());
+    // rows with a source character, though PostgreSQL's have no exact test
+    // (SQLite is read whole).
+    EXPECT_EQ(t.at("readFiltered").get<bool>(), bench.pg());
     const std::string filtered = "\n  read: only the rows in which a converted column holds a source character\n";
-    EXPECT_NE(run.out.find(filtered), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(filtered) != std::string::npos, bench.pg()) << run.out;
     EXPECT_EQ(columnIn(t, "page").at("type"), "xml");
     EXPECT_EQ(columnIn(t, "doc").at("type"), bench.pg() ? "unknown" : "json");
 
@@ -561,7 +567,7 @@ TEST_F(CliTest, StructuredColumnsAreSkippedUnlessIncluded)
     // PostgreSQL's json, which its driver names "unknown", has no exact test: every row is read.
     EXPECT_NE(included.out.find(bench.pg() ? "\n  read: every row (no exact test of a character is known for column "
                                              "\"doc\" (unknown))\n"
-                                           : filtered),
+                                           : "\n  read: every row (SQLite runs in the program's own process"),
               std::string::npos)
         << included.out;
     after = rows(shape);
@@ -645,8 +651,8 @@ TEST_F(CliTest, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
             {},
             {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
     sql.exec("INSERT INTO " + quotedName(many) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
-             + quotedName(digits) + " a, " + quotedName(digits) + " b, " + quotedName(digits) + " c, " + quotedName(digits)
-             + " e WHERE a.d < 3");
+             + quotedName(digits) + " a, " + quotedName(digits) + " b, " + quotedName(digits) + " c, "
+             + quotedName(digits) + " e WHERE a.d < 3");
     const std::vector<std::string> args = {"--dsn", bench.dsn, "--table", many, "--dry-run"};
     const std::string summary = many + ": 3000 rows read, 3000 rows would change, 3000 values would change";
 
@@ -695,8 +701,9 @@ TEST_F(CliTest, AnInterruptedRunStopsAtAGroupBoundaryAndTheNextRunConvertsTheRes
             {},
             {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}}});
     sql.exec("INSERT INTO " + quotedName(table) + " SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1, 'x~y' FROM "
-             + quotedName(digits) + " a, " + quotedName(digits) + " b, " + quotedName(digits) + " c, " + quotedName(digits)
-             + " e WHERE a.d * 1000 + b.d * 100 + c.d * 10 + e.d < " + std::to_string(rowsInTable));
+             + quotedName(digits) + " a, " + quotedName(digits) + " b, " + quotedName(digits) + " c, "
+             + quotedName(digits) + " e WHERE a.d * 1000 + b.d * 100 + c.d * 10 + e.d < "
+             + std::to_string(rowsInTable));
     auto converted
         = [&] { return std::stoll(sql.scalar("SELECT count(*) FROM " + quotedName(table) + " WHERE t <> 'x~y'")); };
 

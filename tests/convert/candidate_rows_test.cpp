@@ -115,6 +115,8 @@ protected:
 
 TEST_F(CandidateRowsTest, OnlyTheCandidatesAreReadAndTheTableEndsAsAfterReadingEveryRow)
 {
+    if (bench.sqlite())
+        GTEST_SKIP() << "SQLite is read whole (see the next test)";
     const Fixture f = fixture();
     const std::string whole = make("whole", f), filtered = make("filtered", f);
     ReadObserver all, some;
@@ -132,38 +134,6 @@ TEST_F(CandidateRowsTest, OnlyTheCandidatesAreReadAndTheTableEndsAsAfterReadingE
     EXPECT_EQ(all.changed, f.candidates);
     // The run did convert: the source bytes are gone from c, v and t, kept in x and b.
     EXPECT_NE(a.rows, readTableText(sql, bench, make("untouched", f), "id").rows);
-}
-
-// SQLite keeps a value of any kind in a text column, and its driver gives a
-// blob there as the text X'6162': such a value is read whatever its bytes.
-TEST_F(CandidateRowsTest, AValueOfAnotherKindInATextColumnIsRead)
-{
-    if (!bench.sqlite())
-        GTEST_SKIP() << "only SQLite keeps a blob in a text column";
-    const std::vector<Row> rows = {{"1", "a", "plain", "plain", std::nullopt, std::nullopt},
-                                   {"2", "a",
-                                    "ab\x9A"
-                                    "c",
-                                    "plain", std::nullopt, std::nullopt},
-                                   {"3", "a", "plain", "plain", std::nullopt, std::nullopt}};
-    const std::string whole = tables.name("blobwhole"), filtered = tables.name("blobfiltered");
-    for (const auto& name : {whole, filtered}) {
-        tables.adopt(name);
-        sql.exec("CREATE TABLE " + quoted(name) + " (" + columns() + ")");
-        for (std::size_t n = 0; n < rows.size(); ++n)
-            sql.insert("INSERT INTO " + quoted(name) + " VALUES (?, ?, ?, ?, ?, ?)", rows[n],
-                       {false, false, n < 2, false, false, true});
-    }
-    // A dry run: the guarded write of such a value finds no row (its guard
-    // compares the text given with the blob kept), with or without the filter.
-    converter.Options.dryRun = true;
-    ReadObserver all, some;
-    ASSERT_EQ(convert(whole, false, all), "");
-    ASSERT_EQ(convert(filtered, true, some), "");
-    EXPECT_EQ(all.rows, 3);
-    EXPECT_EQ(all.changed, 2); // X'...' holds a quote, which the map changes
-    EXPECT_EQ(some.rows, 2);
-    EXPECT_EQ(some.changed, 2);
 }
 
 // The database named otherwise than a known one, as a driver might name it.
@@ -191,6 +161,8 @@ TEST_F(CandidateRowsTest, WithoutAnExactTestTheTableIsReadWhole)
     std::vector<Case> cases = {{"an unknown database", "", true, "\"Other DBMS\""}};
     if (bench.pg())
         cases.push_back({"a json column", ", j json", false, "column \"j\""}); // psqlODBC: type "unknown"
+    else
+        cases.push_back({"SQLite, in the program's own process", "", false, "own process"});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const Fixture f = fixture();

@@ -38,7 +38,8 @@ TEST(CandidateRows, ReadWholeWhereNoExactTestIsKnown)
         {"PostgreSQL", {column("b", "bool")}, "^", "column \"b\" (bool)"},
         {"PostgreSQL", {column("j", "json")}, "^", "column \"j\" (json)"},
         {"PostgreSQL", {column("u", "")}, "^", "column \"u\" (type unknown)"},
-        {"SQLite", {column("a", "text")}, std::string("^\0", 2), "byte 00"},
+        {"PostgreSQL", {column("a", "text")}, std::string("^\0", 2), "byte 00"},
+        {"SQLite", {column("a", "text")}, "^", "own process"},
         {"Microsoft SQL Server", {column("a", "varchar")}, "^\xC8", "outside ASCII"},
     };
     for (const Case& c : cases) {
@@ -50,7 +51,7 @@ TEST(CandidateRows, ReadWholeWhereNoExactTestIsKnown)
 
 TEST(CandidateRows, OneParameterPerByteAndColumn)
 {
-    for (const char* dbms : {"PostgreSQL", "SQLite", "Microsoft SQL Server"}) {
+    for (const char* dbms : {"PostgreSQL", "Microsoft SQL Server"}) {
         // SQL Server's test takes ASCII only.
         const std::string bytes = std::string(dbms) == "Microsoft SQL Server" ? "'?\\^" : "'?\\\x9A";
         const CandidateRead read
@@ -73,7 +74,7 @@ TEST(CandidateRows, NothingToConvertReadsNoRow)
 {
     for (const auto& [columns, bytes] :
          std::vector<std::pair<std::vector<Field>, std::string>>{{{}, "^"}, {{column("a", "varchar")}, ""}}) {
-        const CandidateRead read = candidateRead("SQLite", columns, bytes);
+        const CandidateRead read = candidateRead("PostgreSQL", columns, bytes);
         ASSERT_TRUE(read.filter);
         EXPECT_EQ(read.filter->where, "WHERE 1 = 0");
         EXPECT_TRUE(read.filter->parameters.empty());
