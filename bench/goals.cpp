@@ -26,4 +26,11 @@ std::optional<double> ratioGoal(const Engine& engine, const Condition& condition
     return std::nullopt;
 }
 
+std::optional<long long> roundTripGoal(const std::string& method, long long rowsRead, long long rowsChanged)
+{
+    if (method.rfind("runner", 0) != 0 || rowsRead < 0 || rowsChanged < 0)
+        return std::nullopt;
+    return rowsRead / 1000 + rowsChanged / 250 + 20;
+}
+
 } // namespace cc::bench

@@ -43,10 +43,14 @@ Json conditionJson(const EngineFigures& e, const ConditionFigures& l)
         Json runs = Json::array();
         for (const MethodRun& r : l.runs.at(method))
             runs.push_back(runJson(r));
+        const auto tripGoal
+            = fastest.roundTrips < 0 ? std::nullopt : roundTripGoal(method, fastest.rowsRead, fastest.rowsChanged);
         methods[method] = {{"wall_seconds", fastest.seconds},
                            {"cpu_seconds", l.leastCpu(method)},
                            {"rows_per_second", fastest.seconds > 0 ? Json(e.rows / fastest.seconds) : Json()},
                            {"round_trips", count(fastest.roundTrips)},
+                           {"round_trips_goal",
+                            tripGoal ? Json{{"at_most", *tripGoal}, {"met", fastest.roundTrips <= *tripGoal}} : Json()},
                            {"runs", runs}};
     }
     Json ratios = Json::object(), goals = Json::object();

@@ -44,6 +44,18 @@ std::string against(std::optional<double> ratio, std::optional<double> goal)
     return format("%.2f", *ratio) + format(" (goal <= %.2f: ", *goal) + (*ratio <= *goal ? "met)" : "not met)");
 }
 
+// The relay's count, and the goal beside a runner's.
+std::string roundTrips(const std::string& method, const MethodRun& run)
+{
+    if (run.roundTrips < 0)
+        return "-";
+    const auto goal = roundTripGoal(method, run.rowsRead, run.rowsChanged);
+    if (!goal)
+        return grouped(run.roundTrips);
+    return grouped(run.roundTrips) + " (goal <= " + grouped(*goal) + ": "
+           + (run.roundTrips <= *goal ? "met)" : "not met)");
+}
+
 void row(std::ostream& out, const std::vector<std::string>& cells, const std::vector<int>& widths)
 {
     for (std::size_t i = 0; i < cells.size(); ++i)
@@ -111,7 +123,7 @@ void printTables(std::ostream& out, const Options& o, const std::vector<EngineFi
     out << "\nThe conversion alone ("
         << (o.rounds > 1 ? "the fastest of " + std::to_string(o.rounds) + " runs" : "one run")
         << "; client CPU the least of them; rows/s over all rows of the table; round trips counted by the relay):\n";
-    const std::vector<int> w = {10, 12, 20, 9, 10, 9, 11};
+    const std::vector<int> w = {10, 12, 20, 9, 10, 9, 30};
     row(out, {"engine", "condition", "method", "wall", "client CPU", "rows/s", "round trips"}, w);
     for (const auto& e : engines)
         for (const auto& c : e.conditions)
@@ -120,8 +132,7 @@ void printTables(std::ostream& out, const Options& o, const std::vector<EngineFi
                 row(out,
                     {e.engine->title, conditionName(c.condition), method, format("%.2f s", run.seconds),
                      format("%.2f s", c.leastCpu(method)),
-                     run.seconds > 0 ? grouped(std::llround(e.rows / run.seconds)) : "-",
-                     run.roundTrips < 0 ? "-" : grouped(run.roundTrips)},
+                     run.seconds > 0 ? grouped(std::llround(e.rows / run.seconds)) : "-", roundTrips(method, run)},
                     w);
             }
 
