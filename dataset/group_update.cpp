@@ -17,25 +17,19 @@ namespace {
 // them in. Never with a length: char(1) would cut a value ("char" is
 // psqlODBC's name of char(n), bpchar without a length keeps it whole).
 // Floating point is left out (its text may not find the row again), and
-// so is every type not named here.
+// so is a time stamp with a time zone (read in the session's zone, the hour
+// the clocks go back names two instants), and every type not named here.
 std::optional<std::string> elementType(const Field& f)
 {
     if (f.cType != SQL_C_CHAR || f.wide)
         return std::nullopt;
     static const std::pair<const char*, const char*> kTypes[] = {
-        {"INT2", "INT2"},
-        {"INT4", "INT4"},
-        {"INT8", "INT8"},
-        {"NUMERIC", "NUMERIC"},
-        {"VARCHAR", "VARCHAR"},
-        {"CHAR", "BPCHAR"},
-        {"BPCHAR", "BPCHAR"},
-        {"TEXT", "TEXT"},
-        {"TIMESTAMP", "TIMESTAMP"},
-        {"TIMESTAMP WITHOUT TIME ZONE", "TIMESTAMP"},
-        {"TIMESTAMPTZ", "TIMESTAMPTZ"},
-        {"DATE", "DATE"},
-        {"TIME", "TIME"},
+        {"INT2", "INT2"},           {"INT4", "INT4"},
+        {"INT8", "INT8"},           {"NUMERIC", "NUMERIC"},
+        {"VARCHAR", "VARCHAR"},     {"CHAR", "BPCHAR"},
+        {"BPCHAR", "BPCHAR"},       {"TEXT", "TEXT"},
+        {"TIMESTAMP", "TIMESTAMP"}, {"TIMESTAMP WITHOUT TIME ZONE", "TIMESTAMP"},
+        {"DATE", "DATE"},           {"TIME", "TIME"},
         {"UUID", "UUID"},
     };
     const std::string type = text::upperAscii(f.typeName);

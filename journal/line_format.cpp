@@ -125,13 +125,6 @@ std::string headerLine(const Header& h)
     return sealed(j);
 }
 
-std::string rowLine(const RowRecord& row, std::uint64_t number)
-{
-    std::string line;
-    appendRowLine(row, number, line);
-    return line;
-}
-
 namespace {
 
 // A line as it is made, appended to out; see appendRowLine.

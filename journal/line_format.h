@@ -22,10 +22,9 @@ namespace cc::journal {
 
 inline constexpr int kFormatVersion = 1;
 
-// Both end in '\n'. Rows are numbered 1, 2, ... in the order written.
+// Lines end in '\n'. Rows are numbered 1, 2, ... in the order written.
 std::string headerLine(const Header& header);
-std::string rowLine(const RowRecord& row, std::uint64_t number);
-// The same line appended to out as it is made. A long text or byte string
+// A row's line, appended to out as it is made. A long text or byte string
 // goes in pieces: whenever out has grown past kDrainSize between two
 // pieces, drain is handed all of out (which is then emptied), so that
 // neither the line nor a value's hex is ever held whole. Without a drain
