@@ -52,8 +52,7 @@ const Dialect kDialects[] = {
      [](const Field& f) {
          return named(f, {"VARCHAR", "TEXT", "BPCHAR", "CHAR", "NAME", "CHARACTER", "CHARACTER VARYING"});
      }},
-    {"SQLite", nullptr, nullptr, [](const Field&) { return false; }, false,
-     "SQLite runs in the program's own process: no row crosses a network"},
+    {"SQLite", nullptr, nullptr, nullptr, false, "SQLite runs in the program's own process: no row crosses a network"},
     {"Microsoft SQL Server", "CHARINDEX(?, @ COLLATE Latin1_General_BIN2) > 0", nullptr,
      [](const Field& f) {
          return named(f, {"VARCHAR", "CHAR"});

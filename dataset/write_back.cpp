@@ -320,37 +320,29 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
 
 void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows)
 {
-    sentTogether(rows, [&] {
-        if (rows.size() == 1) {
-            rows.front()->rows = update.execute(rows.front()->fields, connection_.needLongDataLength());
-            return;
-        }
-        std::vector<const std::vector<Field>*> values;
-        for (const GroupRow* row : rows)
-            values.push_back(&row->fields);
-        const std::vector<SQLLEN> counts = update.executeArray(values);
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            rows[r]->rows = counts[r];
+    sentTogether(rows, [&](const std::vector<const std::vector<Field>*>& values) {
+        if (values.size() == 1)
+            return std::vector<SQLLEN>{update.execute(*values.front(), connection_.needLongDataLength())};
+        return update.executeArray(values);
     });
 }
 
 void WriteBack::sendAsOne(GroupUpdate& update, std::vector<GroupRow*>& rows)
 {
-    sentTogether(rows, [&] {
-        std::vector<const std::vector<Field>*> values;
-        for (const GroupRow* row : rows)
-            values.push_back(&row->fields);
-        const std::vector<SQLLEN> counts = update.execute(values);
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            rows[r]->rows = counts[r];
-    });
+    sentTogether(rows, [&](const std::vector<const std::vector<Field>*>& values) { return update.execute(values); });
 }
 
-void WriteBack::sentTogether(const std::vector<GroupRow*>& rows, const std::function<void()>& send)
+void WriteBack::sentTogether(const std::vector<GroupRow*>& rows, const SendRows& send)
 {
     const LockClock clock(lockTimeoutSeconds_);
     try {
-        send();
+        std::vector<const std::vector<Field>*> values;
+        values.reserve(rows.size());
+        for (const GroupRow* row : rows)
+            values.push_back(&row->fields);
+        const std::vector<SQLLEN> counts = send(values);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            rows[r]->rows = counts[r];
     } catch (const EODBC& e) {
         if (!e.lockWait())
             throw;

@@ -77,8 +77,10 @@ private:
     void sendGroup(std::vector<GroupRow>& group);
     void sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows);
     void sendAsOne(GroupUpdate& update, std::vector<GroupRow*>& rows);
-    // Runs send, a write of the rows together; a lock wait names them.
-    void sentTogether(const std::vector<GroupRow*>& rows, const std::function<void()>& send);
+    // Writes the rows together by send, which answers each row's count of
+    // rows changed; a lock wait names the rows.
+    using SendRows = std::function<std::vector<SQLLEN>(const std::vector<const std::vector<Field>*>&)>;
+    void sentTogether(const std::vector<GroupRow*>& rows, const SendRows& send);
     [[noreturn]] void rowFailed(const std::string& what) const;
     [[noreturn]] void noDataFound(const std::string& why) const;
     std::string keyText(const std::vector<Field>& fields) const;
