@@ -263,7 +263,7 @@ void findEmails(std::string_view v, std::vector<Span>& out)
         const std::size_t end = domainEnd(v, a + 1);
         if (end == 0)
             continue;
-        out.push_back({l, end, SpanKind::Email});
+        out.push_back(spanOf(l, end, SpanKind::Email));
         from = end;
     }
 }
@@ -287,7 +287,7 @@ void findUrls(std::string_view v, std::vector<Span>& out)
             if (end == body || (s == "www." && v.substr(body, end - body).find('.') == std::string_view::npos))
                 break;
             // A mailto: link is an e-mail address, protected as one.
-            out.push_back({i, end, s == "mailto:" ? SpanKind::Email : SpanKind::Url});
+            out.push_back(spanOf(i, end, s == "mailto:" ? SpanKind::Email : SpanKind::Url));
             i = end - 1;
             break;
         }
@@ -315,7 +315,7 @@ void findPaths(std::string_view v, std::vector<Span>& out)
         }
         if (end == 0)
             continue;
-        out.push_back({begin, end, SpanKind::Path});
+        out.push_back(spanOf(begin, end, SpanKind::Path));
         from = end;
         i = end - 1;
     }

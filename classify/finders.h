@@ -25,8 +25,11 @@ void findJson(std::string_view v, std::vector<Span>& out);
 // XML-like tags and comments, signs alone between tags ("</a>|<a>"),
 // bracketed markup ([1], [opomba], [b]), placeholders ({name}, {0},
 // {{name}}), blocks of CSS ({font-family: inherit}). Markup within a span
-// of `taken` (in order, not overlapping) is left out.
-void findMarkup(std::string_view v, std::vector<Span>& out, const std::vector<Span>& taken);
+// of `taken` (in order, not overlapping) is left out. holding: markup that
+// holds none of these bytes is left out too (its candidates are in order
+// and never overlap, so leaving one out changes no other).
+void findMarkup(std::string_view v, std::vector<Span>& out, const std::vector<Span>& taken,
+                const ByteSet* holding = nullptr);
 
 // Byte classes the finders share.
 bool isAsciiLetter(unsigned char c);

@@ -6,6 +6,7 @@
 #include "classify/letters.h"
 
 #include <cstring>
+#include <optional>
 
 namespace cc::classify::detail {
 
@@ -132,14 +133,14 @@ private:
                 } else if (!oneOf(e, "\"\\/bfnrt")) {
                     return false;
                 }
-                escapes.push_back({p_, p_ + length, SpanKind::Markup});
+                escapes.push_back(spanOf(p_, p_ + length, SpanKind::Markup));
                 p_ += length;
                 continue;
             }
             ++p_;
         }
         if (isValue && p_ > open) {
-            structure_.push_back({structureFrom_, open, SpanKind::Markup});
+            structure_.push_back(spanOf(structureFrom_, open, SpanKind::Markup));
             structureFrom_ = p_;
             escapes_.insert(escapes_.end(), escapes.begin(), escapes.end());
         }
@@ -328,7 +329,7 @@ void findJson(std::string_view v, std::vector<Span>& out)
         }
         // The structure: the whole text less its string values, then the
         // escapes inside those values, all in order.
-        out.push_back({scan.structureFrom(), scan.end(), SpanKind::Markup});
+        out.push_back(spanOf(scan.structureFrom(), scan.end(), SpanKind::Markup));
         out.insert(out.end(), scan.escapes().begin(), scan.escapes().end());
         i = scan.end() - 1;
     }
@@ -340,34 +341,55 @@ namespace {
 // touch ("<div><p>"): a long value of nested tags keeps a few spans, not one
 // per tag. A span that lies within one taken before (the brackets of a JSON
 // array) is left out: it would protect nothing more, and a long value of
-// JSON would otherwise hold another list as long as its own.
+// JSON would otherwise hold another list as long as its own. With `holding`,
+// a span (joined) without one of its bytes is left out as well.
 class MarkupOut {
 public:
-    MarkupOut(std::vector<Span>& out, const std::vector<Span>& taken) : out_(out), taken_(taken) {}
-
+    MarkupOut(std::vector<Span>& out, const std::vector<Span>& taken, std::string_view v, const ByteSet* holding)
+        : out_(out), taken_(taken), v_(v), holding_(holding)
+    {
+    }
     void add(std::size_t begin, std::size_t end)
     {
         while (next_ < taken_.size() && taken_[next_].end <= begin)
             ++next_;
         if (next_ < taken_.size() && taken_[next_].begin <= begin && end <= taken_[next_].end)
             return;
-        if (!out_.empty() && out_.back().end == begin && out_.back().kind == SpanKind::Markup)
-            out_.back().end = end;
-        else
-            out_.push_back({begin, end, SpanKind::Markup});
+        if (pending_ && pending_->end == begin) {
+            pending_->end = static_cast<std::uint32_t>(end);
+            return;
+        }
+        flush();
+        pending_ = spanOf(begin, end, SpanKind::Markup);
+    }
+
+    // The last span, once nothing more can be joined to it.
+    void flush()
+    {
+        if (!pending_)
+            return;
+        bool held = !holding_;
+        for (std::size_t k = pending_->begin; k < pending_->end && !held; ++k)
+            held = (*holding_)[static_cast<unsigned char>(v_[k])];
+        if (held)
+            out_.push_back(*pending_);
+        pending_.reset();
     }
 
 private:
     std::vector<Span>& out_;
     const std::vector<Span>& taken_;
+    std::string_view v_;
+    const ByteSet* holding_;
+    std::optional<Span> pending_;
     std::size_t next_ = 0; // the first taken span that may hold what comes next
 };
 
 } // namespace
 
-void findMarkup(std::string_view v, std::vector<Span>& found, const std::vector<Span>& taken)
+void findMarkup(std::string_view v, std::vector<Span>& found, const std::vector<Span>& taken, const ByteSet* holding)
 {
-    MarkupOut out(found, taken);
+    MarkupOut out(found, taken, v, holding);
     constexpr std::size_t kLongestBracket = 60, kLongestDoubleBrace = 80;
     for (std::size_t i = 0; i < v.size(); ++i) {
         const u8 c = at(v, i);
@@ -407,6 +429,7 @@ void findMarkup(std::string_view v, std::vector<Span>& found, const std::vector<
             }
         }
     }
+    out.flush();
 }
 
 } // namespace cc::classify::detail

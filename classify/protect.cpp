@@ -9,21 +9,23 @@ namespace cc::classify {
 std::size_t convertProtected(const text::CharMap& map, std::string_view value, SpanKinds kinds, std::string& out)
 {
     out.assign(value);
-    std::size_t kept = 0, from = 0;
+    ByteSet sources{};
+    for (int b = 0; b < 256; ++b)
+        sources[b] = map(static_cast<unsigned char>(b)) != static_cast<unsigned char>(b);
+    std::size_t from = 0;
     auto convert = [&](std::size_t to) {
         for (; from < to; ++from)
             out[from] = static_cast<char>(map(static_cast<unsigned char>(value[from])));
     };
-    for (const Span& s : kinds.empty() ? std::vector<Span>{} : findSpans(value, kinds)) {
+    // Only the spans that hold a byte the map changes: keeping any other
+    // span is the same as converting it.
+    const std::vector<Span> spans = kinds.empty() ? std::vector<Span>{} : findSpans(value, kinds, sources);
+    for (const Span& s : spans) {
         convert(s.begin);
-        bool held = false;
-        for (std::size_t k = s.begin; k < s.end && !held; ++k)
-            held = map(static_cast<unsigned char>(value[k])) != static_cast<unsigned char>(value[k]);
-        kept += held;
         from = s.end;
     }
     convert(value.size());
-    return kept;
+    return spans.size();
 }
 
 } // namespace cc::classify

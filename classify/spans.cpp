@@ -3,6 +3,8 @@
 #include "classify/finders.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace cc::classify {
 
@@ -20,6 +22,8 @@ public:
     void settle(std::vector<Span>& candidates, bool split)
     {
         // The finders give their candidates in order; this keeps them so.
+        if (candidates.empty())
+            return;
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Span& a, const Span& b) { return a.begin < b.begin; });
         if (spans_.empty()) {
@@ -41,14 +45,14 @@ public:
                     merged.push_back(c);
                 continue;
             }
-            std::size_t from = std::max(c.begin, takenUpTo());
+            std::size_t from = std::max<std::size_t>(c.begin, takenUpTo());
             while (from < c.end) {
                 const std::size_t to = i < spans_.size() ? std::min(c.end, spans_[i].begin) : c.end;
                 if (to > from)
-                    merged.push_back({from, to, c.kind});
+                    merged.push_back(spanOf(from, to, c.kind));
                 if (i == spans_.size() || spans_[i].begin >= c.end)
                     break;
-                from = std::max(from, spans_[i].end);
+                from = std::max<std::size_t>(from, spans_[i].end);
                 merged.push_back(spans_[i++]);
             }
         }
@@ -59,10 +63,20 @@ public:
 
     const std::vector<Span>& spans() const { return spans_; }
 
-    std::vector<Span> inOrder(SpanKinds kinds)
+    std::vector<Span> inOrder(std::string_view value, SpanKinds kinds, const ByteSet* holding)
     {
-        spans_.erase(std::remove_if(spans_.begin(), spans_.end(), [&](const Span& s) { return !kinds.has(s.kind); }),
-                     spans_.end());
+        auto leftOut = [&](const Span& s) {
+            if (!kinds.has(s.kind))
+                return true;
+            if (!holding)
+                return false;
+            for (std::size_t k = s.begin; k < s.end; ++k)
+                if ((*holding)[static_cast<unsigned char>(value[k])])
+                    return false;
+            return true;
+        };
+        spans_.erase(std::remove_if(spans_.begin(), spans_.end(), leftOut), spans_.end());
+        spans_.shrink_to_fit();
         return std::move(spans_);
     }
 
@@ -73,7 +87,8 @@ private:
     // second list of them).
     static void takeAlone(std::vector<Span>& candidates, bool split)
     {
-        std::size_t kept = 0, takenUpTo = 0;
+        std::size_t kept = 0;
+        std::uint32_t takenUpTo = 0;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             Span c = candidates[i];
             if (split)
@@ -89,10 +104,11 @@ private:
     std::vector<Span> spans_;
 };
 
-} // namespace
-
-std::vector<Span> findSpans(std::string_view value, SpanKinds kinds)
+std::vector<Span> spansHolding(std::string_view value, SpanKinds kinds, const ByteSet* holding)
 {
+    if (value.size() > kLongestSpannedValue)
+        throw std::length_error("a value of " + std::to_string(value.size())
+                                + " bytes is too long to look for addresses, paths and markup in (4 GiB at most)");
     Taken taken;
     std::vector<Span> candidates;
     auto take = [&](void (*finder)(std::string_view, std::vector<Span>&), bool split) {
@@ -108,9 +124,19 @@ std::vector<Span> findSpans(std::string_view value, SpanKinds kinds)
     take(detail::findJson, false);
     // Markup within what is taken would add nothing (the brackets of JSON).
     candidates.clear();
-    detail::findMarkup(value, candidates, taken.spans());
+    candidates.shrink_to_fit();
+    detail::findMarkup(value, candidates, taken.spans(), holding);
     taken.settle(candidates, true);
-    return taken.inOrder(kinds);
+    return taken.inOrder(value, kinds, holding);
+}
+
+} // namespace
+
+std::vector<Span> findSpans(std::string_view value, SpanKinds kinds) { return spansHolding(value, kinds, nullptr); }
+
+std::vector<Span> findSpans(std::string_view value, SpanKinds kinds, const ByteSet& holding)
+{
+    return spansHolding(value, kinds, &holding);
 }
 
 } // namespace cc::classify

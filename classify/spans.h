@@ -7,17 +7,30 @@
 
 #include "classify/kinds.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace cc::classify {
 
+// 12 bytes: a long value of markup or JSON has millions of spans, and the
+// values a run reads are under 4 GiB (SQL Server's longest is 2 GiB).
 struct Span {
-    std::size_t begin = 0, end = 0; // the bytes [begin, end)
+    std::uint32_t begin = 0, end = 0; // the bytes [begin, end)
     SpanKind kind = SpanKind::Email;
     bool operator==(const Span&) const = default;
 };
+
+inline Span spanOf(std::size_t begin, std::size_t end, SpanKind kind)
+{
+    return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), kind};
+}
+
+// The longest value whose spans are found: findSpans raises
+// std::length_error for a longer one.
+inline constexpr std::size_t kLongestSpannedValue = UINT32_MAX;
 
 // The spans of the given kinds, in order and not overlapping.
 //
@@ -30,5 +43,14 @@ struct Span {
 // "[opomba]", a placeholder "{name}", XML tags, and JSON outside its string
 // values (keys and escapes included), so that YUSCII inside is converted.
 std::vector<Span> findSpans(std::string_view value, SpanKinds kinds = SpanKinds::all());
+
+// A set of byte values: the bytes a character map changes.
+using ByteSet = std::array<bool, 256>;
+
+// The same spans, less those that hold none of the bytes in `holding`: the
+// spans a conversion can tell apart from converting, since converting a
+// span without a source character changes nothing. A long value of markup
+// then keeps a few spans, not two per tag.
+std::vector<Span> findSpans(std::string_view value, SpanKinds kinds, const ByteSet& holding);
 
 } // namespace cc::classify

@@ -60,13 +60,11 @@ Classification Classifier::classify(std::string_view v) const
     Classification c;
     std::vector<bool> inSpan(v.size());
     std::array<std::size_t, kAllKinds.size()> sourcesOfKind{};
-    for (const Span& s : findSpans(v)) {
+    c.spans = findSpans(v, SpanKinds::all(), source_);
+    for (const Span& s : c.spans) {
         std::size_t sources = 0;
         for (std::size_t k = s.begin; k < s.end; ++k)
             sources += source_[static_cast<unsigned char>(v[k])];
-        if (sources == 0)
-            continue;
-        c.spans.push_back(s);
         c.kinds.add(s.kind);
         sourcesOfKind[static_cast<std::size_t>(s.kind)] += sources;
         for (std::size_t k = s.begin; k < s.end; ++k)

@@ -455,7 +455,7 @@ void Converter::ConvertTableChar(dataset::Field& field)
         changed(field);
         if (!tbTable.editing())
             tbTable.edit();
-        tbTable.writeText(field, converted_);
+        tbTable.writeText(field, std::move(converted_)); // a long value is not copied
         return;
     }
     changed(field);

@@ -324,13 +324,18 @@ void TableDataset::edit()
 
 void TableDataset::writeText(Field& f, const std::string& text)
 {
-    if (!editing_)
-        throw EDatabaseError("Dataset not in edit or insert mode");
-    const std::size_t body = f.type == FieldType::ftString ? text::trimmedLength(f.value) : f.value.size();
+    const std::size_t body = beginWrite(f);
     f.newValue.assign(text);
-    if (!f.isNull)
-        f.newValue.append(f.value, body);
-    f.changed = true;
+    endWrite(f, body);
+}
+
+void TableDataset::writeText(Field& f, std::string&& text)
+{
+    const std::size_t body = beginWrite(f);
+    // A swap: a long value is not copied, and the text's string keeps the
+    // room the pending value had, for the next value.
+    f.newValue.swap(text);
+    endWrite(f, body);
 }
 
 void TableDataset::writeWideText(Field& f, const std::u16string& text)

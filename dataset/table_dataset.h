@@ -91,6 +91,9 @@ public:
     void writeText(const std::string& name, const std::string& text) { writeText(fieldByName(name), text); }
     void writeWideText(const std::string& name, const std::u16string& text) { writeWideText(fieldByName(name), text); }
     void writeText(Field& field, const std::string& text);
+    // The same, taking the text's bytes rather than copying them; the text
+    // is left with some other content.
+    void writeText(Field& field, std::string&& text);
     void writeWideText(Field& field, const std::u16string& text);
     // The field's value in the pending change becomes its text passed through
     // the map (anything with convertInto(text, out), as the character map

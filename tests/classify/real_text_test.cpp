@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -159,6 +160,26 @@ void classesPerValue(Figures f)
         EXPECT_GE(recall, floor.recall);
     }
     std::cout << "misses (at most 8 a column):\n" << f.misses;
+}
+
+// A run and a scan ask only for the spans that hold a source character;
+// the finder leaves the others out as it looks. On real text that must be
+// exactly the spans it finds otherwise that hold one.
+TEST(RealText, SpansHoldingASourceCharacterAreThoseFoundOtherwise)
+{
+    const auto& map = yusciiMap();
+    classify::ByteSet sources{};
+    for (int b = 0; b < 256; ++b)
+        sources[b] = map(static_cast<unsigned char>(b)) != static_cast<unsigned char>(b);
+    for (const RealValue& v : readRealText()) {
+        std::vector<classify::Span> expected;
+        for (const classify::Span& s : classify::findSpans(v.value))
+            if (std::any_of(v.value.begin() + s.begin, v.value.begin() + s.end,
+                            [&](char c) { return sources[static_cast<unsigned char>(c)]; }))
+                expected.push_back(s);
+        EXPECT_EQ(classify::findSpans(v.value, classify::SpanKinds::all(), sources), expected)
+            << "line " << v.line;
+    }
 }
 
 void verdictsAndRun(const std::vector<RealValue>& values, Figures f);

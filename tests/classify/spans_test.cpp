@@ -23,6 +23,31 @@ Found found(std::string_view value, SpanKinds kinds = SpanKinds::all())
     return out;
 }
 
+// The bytes the default map changes.
+ByteSet yusciiSigns()
+{
+    ByteSet signs{};
+    for (unsigned char c : std::string("^@[]\\~`{}|"))
+        signs[c] = true;
+    return signs;
+}
+
+// Asked only for the spans that hold a sign, the finder gives exactly the
+// spans it finds otherwise that hold one, boundaries and all (it leaves
+// the others out while it looks, so a long value never holds them all).
+void expectHoldingTheSame(std::string_view value, SpanKinds kinds = SpanKinds::all())
+{
+    const ByteSet signs = yusciiSigns();
+    std::vector<Span> expected;
+    for (const Span& s : findSpans(value, kinds))
+        for (std::size_t k = s.begin; k < s.end; ++k)
+            if (signs[static_cast<unsigned char>(value[k])]) {
+                expected.push_back(s);
+                break;
+            }
+    EXPECT_EQ(findSpans(value, kinds, signs), expected) << value;
+}
+
 struct Case {
     std::string value;
     Found spans;
@@ -30,8 +55,10 @@ struct Case {
 
 void expectAll(const std::vector<Case>& cases)
 {
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(found(c.value), c.spans) << c.value;
+        expectHoldingTheSame(c.value);
+    }
 }
 
 TEST(Spans, EmailAddresses)
@@ -161,6 +188,25 @@ TEST(Spans, DeepNestingLongRunsOfSignsAndNulBytes)
     EXPECT_EQ(found(std::string(40000, '\\')), Found{});
     EXPECT_EQ(found(std::string(1, '\0') + "[" + std::string(1, '\0') + "]"),
               (Found{{"markup", "["}, {"markup", "]"}}));
+}
+
+TEST(Spans, OnlyThoseHoldingASignWhereTagsJoinOrLieAcrossOtherShapes)
+{
+    for (const char* v : {
+             // A tag without a sign joined to one with it: the joined span.
+             R"(Kova~ </p><a title="x~y">)",
+             R"(<p></p><b>|</b>)",
+             // Markup across a URL or JSON without a sign keeps its parts.
+             R"(<a href="http://x.si/a" title="~">)",
+             R"(<div data='{"a":"b"}' title="~">)",
+             R"(<div data='{"a":"b~"}'>)",
+             R"([{"a":"š~"}] {ime~} {{x}} [1~])",
+             "",
+         }) {
+        expectHoldingTheSame(v);
+        expectHoldingTheSame(v, {SpanKind::Markup});
+        expectHoldingTheSame(v, {SpanKind::Url});
+    }
 }
 
 } // namespace
