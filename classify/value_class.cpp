@@ -4,6 +4,27 @@
 #include "classify/finders.h"
 
 namespace cc::classify {
+namespace {
+
+// Whether a byte lies in one of the spans (in order, not overlapping), asked
+// for bytes in rising order: a long value needs no map of its bytes.
+class InSpans {
+public:
+    explicit InSpans(const std::vector<Span>& spans) : spans_(spans) {}
+
+    bool operator()(std::size_t k)
+    {
+        while (next_ < spans_.size() && spans_[next_].end <= k)
+            ++next_;
+        return next_ < spans_.size() && spans_[next_].begin <= k;
+    }
+
+private:
+    const std::vector<Span>& spans_;
+    std::size_t next_ = 0;
+};
+
+} // namespace
 
 const char* className(ValueClass c)
 {
@@ -58,7 +79,6 @@ Classifier::Classifier(const text::CharMap& map, const Dictionaries* words) : wo
 Classification Classifier::classify(std::string_view v) const
 {
     Classification c;
-    std::vector<bool> inSpan(v.size());
     std::array<std::size_t, kAllKinds.size()> sourcesOfKind{};
     c.spans = findSpans(v, SpanKinds::all(), source_);
     for (const Span& s : c.spans) {
@@ -67,15 +87,14 @@ Classification Classifier::classify(std::string_view v) const
             sources += source_[static_cast<unsigned char>(v[k])];
         c.kinds.add(s.kind);
         sourcesOfKind[static_cast<std::size_t>(s.kind)] += sources;
-        for (std::size_t k = s.begin; k < s.end; ++k)
-            inSpan[k] = true;
     }
 
     bool target = false;
     std::size_t firstOutside = v.size();
+    InSpans inSpan(c.spans);
     for (std::size_t k = 0; k < v.size(); ++k) {
         const auto b = static_cast<unsigned char>(v[k]);
-        if (source_[b] && !inSpan[k] && firstOutside == v.size())
+        if (source_[b] && firstOutside == v.size() && !inSpan(k))
             firstOutside = k;
         target = target || (target_[b] && !source_[b]);
     }
@@ -90,14 +109,14 @@ Classification Classifier::classify(std::string_view v) const
     } else if (target) {
         c.valueClass = ValueClass::Converted;
         c.focus = firstOutside;
-    } else if (const std::size_t odd = wordThatDoesNotFit(v, inSpan); odd != std::string_view::npos) {
+    } else if (const std::size_t odd = wordThatDoesNotFit(v, c.spans); odd != std::string_view::npos) {
         c.valueClass = ValueClass::Other;
         c.focus = odd;
     } else {
         c.valueClass = c.spans.empty() ? ValueClass::Yuscii : ValueClass::Mixed;
     }
     if (usesWords() && firstOutside < v.size()) {
-        lookUpWords(v, inSpan, c);
+        lookUpWords(v, c.spans, c);
         if (c.valueClass == ValueClass::Other && c.wordsLooked > 0 && c.wordsReal == c.wordsLooked) {
             c.valueClass = c.spans.empty() ? ValueClass::Yuscii : ValueClass::Mixed;
             c.focus = c.spans.empty() ? firstOutside : c.spans.front().begin;
@@ -110,13 +129,14 @@ Classification Classifier::classify(std::string_view v) const
     return c;
 }
 
-void Classifier::lookUpWords(std::string_view v, const std::vector<bool>& inSpan, Classification& c) const
+void Classifier::lookUpWords(std::string_view v, const std::vector<Span>& spans, Classification& c) const
 {
     std::string word;
+    InSpans inSpan(spans);
     for (std::size_t i = 0; i < v.size();) {
         auto wordByte = [&](std::size_t k) {
             const auto b = static_cast<unsigned char>(v[k]);
-            return !inSpan[k] && (source_[b] || case_[b] != LetterCase::None);
+            return (source_[b] || case_[b] != LetterCase::None) && !inSpan(k);
         };
         if (!wordByte(i)) {
             ++i;
@@ -165,11 +185,12 @@ bool Classifier::betweenWords(std::string_view v, std::size_t k) const
     return plain(k - 2, -1) && plain(k + 2, 1);
 }
 
-std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const std::vector<bool>& inSpan) const
+std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const std::vector<Span>& spans) const
 {
+    InSpans inSpan(spans);
     auto wordByte = [&](std::size_t k) {
         const auto b = static_cast<unsigned char>(v[k]);
-        return !inSpan[k] && (source_[b] || letterCase(b) != LetterCase::None);
+        return (source_[b] || letterCase(b) != LetterCase::None) && !inSpan(k);
     };
     for (std::size_t i = 0; i < v.size();) {
         if (!wordByte(i)) {

@@ -82,10 +82,10 @@ public:
 private:
     // The first word outside the spans whose source characters do not all
     // stand for letters in a case that fits; npos when every one does.
-    std::size_t wordThatDoesNotFit(std::string_view value, const std::vector<bool>& inSpan) const;
+    std::size_t wordThatDoesNotFit(std::string_view value, const std::vector<Span>& spans) const;
     bool wordFits(std::string_view value, std::size_t begin, std::size_t end) const;
     bool betweenWords(std::string_view value, std::size_t k) const;
-    void lookUpWords(std::string_view value, const std::vector<bool>& inSpan, Classification& c) const;
+    void lookUpWords(std::string_view value, const std::vector<Span>& spans, Classification& c) const;
 
     std::array<bool, 256> source_{};
     std::array<bool, 256> target_{};      // a letter some source character becomes
