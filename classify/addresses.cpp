@@ -247,7 +247,7 @@ bool gluedIndex(std::string_view v, std::size_t open)
     return open > 0 && gluedToName(at(v, open - 1)) && at(v, open + 1) != '/';
 }
 
-void findEmails(std::string_view v, std::vector<Span>& out)
+void findEmails(std::string_view v, Spans& out)
 {
     std::size_t from = 0;
     for (std::size_t a = v.find('@'); a != std::string_view::npos; a = v.find('@', a + 1)) {
@@ -268,7 +268,7 @@ void findEmails(std::string_view v, std::vector<Span>& out)
     }
 }
 
-void findUrls(std::string_view v, std::vector<Span>& out)
+void findUrls(std::string_view v, Spans& out)
 {
     static constexpr std::array<std::string_view, 7> starts
         = {"https://", "http://", "ftps://", "ftp://", "file://", "mailto:", "www."};
@@ -294,7 +294,7 @@ void findUrls(std::string_view v, std::vector<Span>& out)
     }
 }
 
-void findPaths(std::string_view v, std::vector<Span>& out)
+void findPaths(std::string_view v, Spans& out)
 {
     std::size_t from = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {

@@ -6,29 +6,28 @@
 #include "classify/spans.h"
 
 #include <string_view>
-#include <vector>
 
 namespace cc::classify::detail {
 
 // local@domain.tld: ASCII local part, at least two domain labels, a
 // top-level domain of two or more letters.
-void findEmails(std::string_view v, std::vector<Span>& out);
+void findEmails(std::string_view v, Spans& out);
 // http://, https://, ftp://, ftps://, file://, mailto: and www. up to a
 // blank or a quote, without trailing punctuation or an unmatched closer
 // (mailto: links are e-mail addresses).
-void findUrls(std::string_view v, std::vector<Span>& out);
+void findUrls(std::string_view v, Spans& out);
 // C:\..., \\server\share\..., and relative paths such as dir\file.ext.
-void findPaths(std::string_view v, std::vector<Span>& out);
+void findPaths(std::string_view v, Spans& out);
 // JSON objects and arrays that hold a string: their text outside string
 // values, and the escapes inside them.
-void findJson(std::string_view v, std::vector<Span>& out);
+void findJson(std::string_view v, Spans& out);
 // XML-like tags and comments, signs alone between tags ("</a>|<a>"),
 // bracketed markup ([1], [opomba], [b]), placeholders ({name}, {0},
 // {{name}}), blocks of CSS ({font-family: inherit}). Markup within a span
 // of `taken` (in order, not overlapping) is left out. holding: markup that
 // holds none of these bytes is left out too (its candidates are in order
 // and never overlap, so leaving one out changes no other).
-void findMarkup(std::string_view v, std::vector<Span>& out, const std::vector<Span>& taken,
+void findMarkup(std::string_view v, Spans& out, const Spans& taken,
                 const ByteSet* holding = nullptr);
 
 // Byte classes the finders share.

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace cc::classify::detail {
 
@@ -27,7 +28,7 @@ class JsonScan {
 public:
     // The structure up to the last string value goes to `structure`; the
     // caller drops it again when read() fails.
-    JsonScan(std::string_view v, std::size_t start, std::vector<Span>& structure)
+    JsonScan(std::string_view v, std::size_t start, Spans& structure)
         : v_(v),
           p_(start),
           structureFrom_(start),
@@ -45,10 +46,8 @@ public:
     // Whether a string was read: an array of numbers alone ("[1]", "[1, 2]")
     // is a footnote rather than JSON.
     bool sawString() const { return sawString_; }
-    // Where the structure after the last string value begins, and the
-    // escapes inside string values.
+    // Where the structure after the last string value begins.
     std::size_t structureFrom() const { return structureFrom_; }
-    const std::vector<Span>& escapes() const { return escapes_; }
 
 private:
     // Nesting deeper than this is not taken for JSON: it bounds the reader's
@@ -140,9 +139,10 @@ private:
             ++p_;
         }
         if (isValue && p_ > open) {
+            // The structure before the value, then the value's escapes: in order.
             structure_.push_back(spanOf(structureFrom_, open, SpanKind::Markup));
+            structure_.insert(structure_.end(), escapes.begin(), escapes.end());
             structureFrom_ = p_;
-            escapes_.insert(escapes_.end(), escapes.begin(), escapes.end());
         }
         ++p_;
         return true;
@@ -189,8 +189,7 @@ private:
     int depth_ = 0;
     bool sawString_ = false;
     std::size_t structureFrom_;
-    std::vector<Span>& structure_;
-    std::vector<Span> escapes_;
+    Spans& structure_;
 };
 
 // An XML-like tag or comment at i: its end, or 0.
@@ -316,7 +315,7 @@ std::size_t signsBetweenTags(std::string_view v, std::size_t i)
 
 } // namespace
 
-void findJson(std::string_view v, std::vector<Span>& out)
+void findJson(std::string_view v, Spans& out)
 {
     for (std::size_t i = 0; i < v.size(); ++i) {
         if ((v[i] != '{' && v[i] != '[') || (v[i] == '[' && gluedIndex(v, i)))
@@ -327,10 +326,9 @@ void findJson(std::string_view v, std::vector<Span>& out)
             out.resize(before);
             continue;
         }
-        // The structure: the whole text less its string values, then the
-        // escapes inside those values, all in order.
+        // The structure: the whole text less its string values, and the
+        // escapes inside those values, in order.
         out.push_back(spanOf(scan.structureFrom(), scan.end(), SpanKind::Markup));
-        out.insert(out.end(), scan.escapes().begin(), scan.escapes().end());
         i = scan.end() - 1;
     }
 }
@@ -345,7 +343,7 @@ namespace {
 // a span (joined) without one of its bytes is left out as well.
 class MarkupOut {
 public:
-    MarkupOut(std::vector<Span>& out, const std::vector<Span>& taken, std::string_view v, const ByteSet* holding)
+    MarkupOut(Spans& out, const Spans& taken, std::string_view v, const ByteSet* holding)
         : out_(out), taken_(taken), v_(v), holding_(holding)
     {
     }
@@ -377,8 +375,8 @@ public:
     }
 
 private:
-    std::vector<Span>& out_;
-    const std::vector<Span>& taken_;
+    Spans& out_;
+    const Spans& taken_;
     std::string_view v_;
     const ByteSet* holding_;
     std::optional<Span> pending_;
@@ -387,7 +385,7 @@ private:
 
 } // namespace
 
-void findMarkup(std::string_view v, std::vector<Span>& found, const std::vector<Span>& taken, const ByteSet* holding)
+void findMarkup(std::string_view v, Spans& found, const Spans& taken, const ByteSet* holding)
 {
     MarkupOut out(found, taken, v, holding);
     constexpr std::size_t kLongestBracket = 60, kLongestDoubleBrace = 80;

@@ -19,7 +19,7 @@ std::size_t convertProtected(const text::CharMap& map, std::string_view value, S
     };
     // Only the spans that hold a byte the map changes: keeping any other
     // span is the same as converting it.
-    const std::vector<Span> spans = kinds.empty() ? std::vector<Span>{} : findSpans(value, kinds, sources);
+    const Spans spans = kinds.empty() ? Spans{} : findSpans(value, kinds, sources);
     for (const Span& s : spans) {
         convert(s.begin);
         from = s.end;

@@ -12,27 +12,27 @@ namespace {
 
 // The spans taken so far, in order and not overlapping. Each finder's
 // candidates are settled against them in one pass that merges the two
-// ordered lists: a long value with millions of tags costs a few vectors of
+// ordered lists: a long value with millions of tags costs a few lists of
 // spans, not a tree node per span.
 class Taken {
 public:
     // whole: a candidate is taken unless it overlaps a span taken before.
     // split: what of a candidate no span holds is taken, in parts: markup
     // around a URL ("<a href="http://...">") keeps its own parts.
-    void settle(std::vector<Span>& candidates, bool split)
+    void settle(Spans& candidates, bool split)
     {
         // The finders give their candidates in order; this keeps them so.
         if (candidates.empty())
             return;
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Span& a, const Span& b) { return a.begin < b.begin; });
+        auto before = [](const Span& a, const Span& b) { return a.begin < b.begin; };
+        if (!std::is_sorted(candidates.begin(), candidates.end(), before))
+            std::stable_sort(candidates.begin(), candidates.end(), before);
         if (spans_.empty()) {
             takeAlone(candidates, split);
             spans_.swap(candidates);
             return;
         }
-        std::vector<Span> merged;
-        merged.reserve(spans_.size() + candidates.size());
+        Spans merged;
         std::size_t i = 0;
         auto takenUpTo = [&merged] { return merged.empty() ? std::size_t{0} : merged.back().end; };
         for (const Span& c : candidates) {
@@ -61,9 +61,9 @@ public:
         spans_.swap(merged);
     }
 
-    const std::vector<Span>& spans() const { return spans_; }
+    const Spans& spans() const { return spans_; }
 
-    std::vector<Span> inOrder(std::string_view value, SpanKinds kinds, const ByteSet* holding)
+    Spans inOrder(std::string_view value, SpanKinds kinds, const ByteSet* holding)
     {
         auto leftOut = [&](const Span& s) {
             if (!kinds.has(s.kind))
@@ -76,7 +76,6 @@ public:
             return true;
         };
         spans_.erase(std::remove_if(spans_.begin(), spans_.end(), leftOut), spans_.end());
-        spans_.shrink_to_fit();
         return std::move(spans_);
     }
 
@@ -85,7 +84,7 @@ private:
     // overlap one before (split: less the part that overlaps), sifted where
     // they lie (a long value of JSON or markup has hundreds of thousands: no
     // second list of them).
-    static void takeAlone(std::vector<Span>& candidates, bool split)
+    static void takeAlone(Spans& candidates, bool split)
     {
         std::size_t kept = 0;
         std::uint32_t takenUpTo = 0;
@@ -101,17 +100,17 @@ private:
         candidates.resize(kept);
     }
 
-    std::vector<Span> spans_;
+    Spans spans_;
 };
 
-std::vector<Span> spansHolding(std::string_view value, SpanKinds kinds, const ByteSet* holding)
+Spans spansHolding(std::string_view value, SpanKinds kinds, const ByteSet* holding)
 {
     if (value.size() > kLongestSpannedValue)
         throw std::length_error("a value of " + std::to_string(value.size())
                                 + " bytes is too long to look for addresses, paths and markup in (4 GiB at most)");
     Taken taken;
-    std::vector<Span> candidates;
-    auto take = [&](void (*finder)(std::string_view, std::vector<Span>&), bool split) {
+    Spans candidates;
+    auto take = [&](void (*finder)(std::string_view, Spans&), bool split) {
         candidates.clear();
         finder(value, candidates);
         taken.settle(candidates, split);
@@ -132,9 +131,9 @@ std::vector<Span> spansHolding(std::string_view value, SpanKinds kinds, const By
 
 } // namespace
 
-std::vector<Span> findSpans(std::string_view value, SpanKinds kinds) { return spansHolding(value, kinds, nullptr); }
+Spans findSpans(std::string_view value, SpanKinds kinds) { return spansHolding(value, kinds, nullptr); }
 
-std::vector<Span> findSpans(std::string_view value, SpanKinds kinds, const ByteSet& holding)
+Spans findSpans(std::string_view value, SpanKinds kinds, const ByteSet& holding)
 {
     return spansHolding(value, kinds, &holding);
 }

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
-#include <vector>
 
 namespace cc::classify {
 
@@ -28,6 +28,11 @@ inline Span spanOf(std::size_t begin, std::size_t end, SpanKind kind)
     return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), kind};
 }
 
+// Spans in order. A long value of JSON has one per string value, millions
+// of them: a list that grows by blocks never holds its old and its new room
+// at once, as a vector that doubles does.
+using Spans = std::deque<Span>;
+
 // The longest value whose spans are found: findSpans raises
 // std::length_error for a longer one.
 inline constexpr std::size_t kLongestSpannedValue = UINT32_MAX;
@@ -42,7 +47,7 @@ inline constexpr std::size_t kLongestSpannedValue = UINT32_MAX;
 // Markup protects its structure, not its text: the brackets of "[1]" and
 // "[opomba]", a placeholder "{name}", XML tags, and JSON outside its string
 // values (keys and escapes included), so that YUSCII inside is converted.
-std::vector<Span> findSpans(std::string_view value, SpanKinds kinds = SpanKinds::all());
+Spans findSpans(std::string_view value, SpanKinds kinds = SpanKinds::all());
 
 // A set of byte values: the bytes a character map changes.
 using ByteSet = std::array<bool, 256>;
@@ -51,6 +56,6 @@ using ByteSet = std::array<bool, 256>;
 // spans a conversion can tell apart from converting, since converting a
 // span without a source character changes nothing. A long value of markup
 // then keeps a few spans, not two per tag.
-std::vector<Span> findSpans(std::string_view value, SpanKinds kinds, const ByteSet& holding);
+Spans findSpans(std::string_view value, SpanKinds kinds, const ByteSet& holding);
 
 } // namespace cc::classify

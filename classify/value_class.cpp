@@ -10,7 +10,7 @@ namespace {
 // for bytes in rising order: a long value needs no map of its bytes.
 class InSpans {
 public:
-    explicit InSpans(const std::vector<Span>& spans) : spans_(spans) {}
+    explicit InSpans(const Spans& spans) : spans_(spans) {}
 
     bool operator()(std::size_t k)
     {
@@ -20,7 +20,7 @@ public:
     }
 
 private:
-    const std::vector<Span>& spans_;
+    const Spans& spans_;
     std::size_t next_ = 0;
 };
 
@@ -129,7 +129,7 @@ Classification Classifier::classify(std::string_view v) const
     return c;
 }
 
-void Classifier::lookUpWords(std::string_view v, const std::vector<Span>& spans, Classification& c) const
+void Classifier::lookUpWords(std::string_view v, const Spans& spans, Classification& c) const
 {
     std::string word;
     InSpans inSpan(spans);
@@ -185,7 +185,7 @@ bool Classifier::betweenWords(std::string_view v, std::size_t k) const
     return plain(k - 2, -1) && plain(k + 2, 1);
 }
 
-std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const std::vector<Span>& spans) const
+std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const Spans& spans) const
 {
     InSpans inSpan(spans);
     auto wordByte = [&](std::size_t k) {

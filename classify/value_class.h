@@ -43,7 +43,7 @@ struct Classification {
     ValueClass valueClass = ValueClass::Other;
     // The spans that hold a source character (a span without one changes
     // nothing), and their kinds.
-    std::vector<Span> spans;
+    Spans spans;
     SpanKinds kinds;
     // Where an example of the value is cut: the first word that fits no
     // rule (other), the first span (a protected kind, mixed), else the
@@ -82,10 +82,10 @@ public:
 private:
     // The first word outside the spans whose source characters do not all
     // stand for letters in a case that fits; npos when every one does.
-    std::size_t wordThatDoesNotFit(std::string_view value, const std::vector<Span>& spans) const;
+    std::size_t wordThatDoesNotFit(std::string_view value, const Spans& spans) const;
     bool wordFits(std::string_view value, std::size_t begin, std::size_t end) const;
     bool betweenWords(std::string_view value, std::size_t k) const;
-    void lookUpWords(std::string_view value, const std::vector<Span>& spans, Classification& c) const;
+    void lookUpWords(std::string_view value, const Spans& spans, Classification& c) const;
 
     std::array<bool, 256> source_{};
     std::array<bool, 256> target_{};      // a letter some source character becomes

@@ -172,7 +172,7 @@ TEST(RealText, SpansHoldingASourceCharacterAreThoseFoundOtherwise)
     for (int b = 0; b < 256; ++b)
         sources[b] = map(static_cast<unsigned char>(b)) != static_cast<unsigned char>(b);
     for (const RealValue& v : readRealText()) {
-        std::vector<classify::Span> expected;
+        classify::Spans expected;
         for (const classify::Span& s : classify::findSpans(v.value))
             if (std::any_of(v.value.begin() + s.begin, v.value.begin() + s.end,
                             [&](char c) { return sources[static_cast<unsigned char>(c)]; }))

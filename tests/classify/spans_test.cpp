@@ -38,7 +38,7 @@ ByteSet yusciiSigns()
 void expectHoldingTheSame(std::string_view value, SpanKinds kinds = SpanKinds::all())
 {
     const ByteSet signs = yusciiSigns();
-    std::vector<Span> expected;
+    Spans expected;
     for (const Span& s : findSpans(value, kinds))
         for (std::size_t k = s.begin; k < s.end; ++k)
             if (signs[static_cast<unsigned char>(value[k])]) {
