@@ -3,6 +3,8 @@
 #include "classify/code_signs.h"
 #include "classify/finders.h"
 
+#include <cstdint>
+
 namespace cc::classify {
 namespace {
 
@@ -10,18 +12,25 @@ namespace {
 // for bytes in rising order: a long value needs no map of its bytes.
 class InSpans {
 public:
-    explicit InSpans(const Spans& spans) : spans_(spans) {}
+    explicit InSpans(const Spans& spans) : next_(spans.begin()), last_(spans.end()) {}
 
     bool operator()(std::size_t k)
     {
-        while (next_ < spans_.size() && spans_[next_].end <= k)
+        while (k >= until_) {
+            if (next_ == last_) {
+                from_ = until_ = SIZE_MAX;
+                break;
+            }
+            from_ = next_->begin;
+            until_ = next_->end;
             ++next_;
-        return next_ < spans_.size() && spans_[next_].begin <= k;
+        }
+        return k >= from_;
     }
 
 private:
-    const Spans& spans_;
-    std::size_t next_ = 0;
+    Spans::const_iterator next_, last_;
+    std::size_t from_ = 0, until_ = 0; // the span at hand
 };
 
 } // namespace
