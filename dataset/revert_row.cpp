@@ -144,7 +144,7 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     if (!update || !update->allocated())
         update = std::make_unique<UpdateStatement>(connection_, table_, fields_, setColumns, keys, dbmsName_,
                                                    lockTimeoutSeconds_);
-    const SQLLEN rows = update->execute(fields_, longDataAtExecution_);
+    const SQLLEN rows = update->executeReleasing(fields_, longDataAtExecution_);
     for (std::size_t n : toRevert) { // long values are not kept until the next row
         Field& f = fields_[columns[n].field];
         std::string().swap(f.value);

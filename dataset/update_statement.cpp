@@ -110,6 +110,17 @@ SQLLEN UpdateStatement::execute(const std::vector<Field>& fields, bool longDataA
     return statement_.rowCount();
 }
 
+SQLLEN UpdateStatement::executeReleasing(std::vector<Field>& fields, bool longDataAtExecution)
+{
+    bind(fields, longDataAtExecution);
+    const bool changed = run([&](std::size_t n) {
+        Parameter& p = parameters_[n];
+        Field& f = fields[p.field];
+        std::string().swap(p.fresh ? f.newValue : f.value);
+    });
+    return changed ? statement_.rowCount() : 0;
+}
+
 void UpdateStatement::bind(const std::vector<Field>& fields, bool longDataAtExecution)
 {
     for (std::size_t n = 0; n < parameters_.size(); ++n) {
@@ -144,7 +155,7 @@ void UpdateStatement::bind(const std::vector<Field>& fields, bool longDataAtExec
 
 // Executes, sending long values in pieces when the driver wants them at
 // execution time. False when the driver answered that no row matched.
-bool UpdateStatement::run()
+bool UpdateStatement::run(const std::function<void(std::size_t)>& sent)
 {
     odbc::Executed result = statement_.execute();
     while (result == odbc::Executed::NeedData) {
@@ -156,12 +167,14 @@ bool UpdateStatement::run()
         if (n == 0 || n > parameters_.size())
             throw EODBCExpress("The driver asked for an unknown parameter.");
         const std::string& value = *parameters_[n - 1].value;
-        std::size_t sent = 0;
+        std::size_t done = 0;
         do {
-            const std::size_t piece = std::min(odbc::kPieceSize, value.size() - sent);
-            statement_.putData(value.data() + sent, piece);
-            sent += piece;
-        } while (sent < value.size());
+            const std::size_t piece = std::min(odbc::kPieceSize, value.size() - done);
+            statement_.putData(value.data() + done, piece);
+            done += piece;
+        } while (done < value.size());
+        if (sent)
+            sent(n - 1);
     }
     return result != odbc::Executed::NoData;
 }

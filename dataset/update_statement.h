@@ -9,6 +9,7 @@
 #include "dataset/field.h"
 #include "odbc/statement.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     // guards the value as read), executes, and returns the rows it changed:
     // 0 when no row holds the key and the values as read.
     SQLLEN execute(const std::vector<Field>& fields, bool longDataAtExecution);
+    // The same for a caller that never needs the values again (putting a
+    // row back): each value sent in pieces is released as soon as the
+    // driver has it, so a long value is not held beside the driver's copy
+    // while the statement runs.
+    SQLLEN executeReleasing(std::vector<Field>& fields, bool longDataAtExecution);
     // The same for several rows in one execute (a parameter array), for a
     // driver that gives each parameter set's row count: the rows each
     // row's UPDATE changed, in order. No value goes at execution time.
@@ -81,7 +87,9 @@ private:
     };
 
     void bind(const std::vector<Field>& fields, bool longDataAtExecution);
-    bool run();
+    // sent: told the index of each parameter whose value went in pieces,
+    // once the driver has all of it.
+    bool run(const std::function<void(std::size_t)>& sent = {});
     std::vector<SQLLEN> rowCounts(std::size_t rows);
 
     odbc::Statement statement_;
