@@ -35,7 +35,9 @@ namespace cc::dataset {
 class GroupUpdate {
 public:
     // The statement for these columns, or no value when the dialect has
-    // none or a column's type cannot travel in it exactly.
+    // none or a column's type cannot travel in it exactly. It is prepared
+    // at its first execute of its own (a group that sends it together with
+    // others never does).
     static std::optional<GroupUpdate> make(odbc::Connection& connection, const std::string& dbmsName,
                                            const std::string& table, const std::vector<Field>& fields,
                                            const std::vector<std::size_t>& setColumns,
@@ -51,6 +53,10 @@ public:
     // than 1: its key names several rows).
     std::vector<SQLLEN> execute(const std::vector<const std::vector<Field>*>& rows);
 
+    // The statement's parameters for the rows: one array literal each, in
+    // the order of the statement's markers.
+    std::vector<std::string> arrays(const std::vector<const std::vector<Field>*>& rows) const;
+
 private:
     struct Parameter {
         std::size_t field = 0;
@@ -58,6 +64,8 @@ private:
     };
     GroupUpdate() = default;
 
+    odbc::Connection* connection_ = nullptr;
+    int lockTimeoutSeconds_ = 0;
     std::unique_ptr<odbc::Statement> statement_;
     std::string text_;
     std::vector<Parameter> parameters_;
@@ -66,5 +74,9 @@ private:
 // One row's value as an element of a PostgreSQL array literal: quoted, its
 // quotes and backslashes escaped; NULL unquoted.
 void appendArrayElement(std::string& literal, const std::string* value);
+
+// Reads the places the statement's current result returns (u.i) into the
+// rows' counts; raises for a place that names no row sent.
+void countReturnedPlaces(odbc::Statement& statement, std::vector<SQLLEN>& counts);
 
 } // namespace cc::dataset

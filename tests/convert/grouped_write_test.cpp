@@ -167,6 +167,62 @@ TEST_F(GroupedWriteTest, AGroupThatFailsIsRolledBackWholeAndTheCountsSayWhatIsWr
     EXPECT_EQ(static_cast<long long>(rows.changed.size()), 26 - written);
 }
 
+// Rows that change different sets of columns go as one statement per set.
+// Row 2 is refused by a trigger; the group's sets run {a}, {a, b}, {b} in
+// that order, and row 2 changes the first set's column or the last's: the
+// rows of the statements sent before a refused one are not written either.
+TEST_F(GroupedWriteTest, ARefusedStatementOfTheGroupLeavesNoneOfItsStatementsWritten)
+{
+    const struct {
+        const char* where;
+        const char* rowTwoA;
+        const char* rowTwoB;
+    } cases[] = {
+        {"first set", "'a~2'", "'b2'"},
+        {"last set", "'a2'", "'b~2'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        table("sets", "id int primary key, a varchar(20), b varchar(20)");
+        sql.exec(std::string("INSERT INTO sets VALUES (1, 'a~1', 'b1'), (2, ") + c.rowTwoA + ", " + c.rowTwoB
+                 + "), (3, 'a~3', 'b~3'), (4, 'a4', 'b~4'), (5, 'a~5', 'b5')");
+        refuseUpdateOfRowTwo("sets", "refused by the application");
+        rows = RowsObserver();
+        const std::string message = runGrouped("sets", 10);
+        EXPECT_TRUE(contains(message, "refused by the application")) << message;
+        EXPECT_EQ(text("SELECT COUNT(*) FROM sets WHERE a LIKE '%~%' OR b LIKE '%~%'"), "5")
+            << "a statement of the refused group stayed written";
+        EXPECT_TRUE(rows.changed.empty());
+    }
+}
+
+// On PostgreSQL the group's statements, one per set of changed columns,
+// reach the server as one query: each statement's trigger sees the same
+// text, which holds them all.
+TEST_F(GroupedWriteTest, AGroupsStatementsReachTheServerAsOneQuery)
+{
+    if (!bench.pg())
+        GTEST_SKIP() << "SQLite's driver runs a statement at a time, in the program's own process";
+    dropTable(sql, "sent_as");
+    table("sent_as_one", "id int primary key, a varchar(20), b varchar(20)");
+    sql.exec("CREATE TABLE sent_as (query text)");
+    sql.exec("INSERT INTO sent_as_one VALUES (1, 'a~1', 'b1'), (2, 'a2', 'b~2'), (3, 'a~3', 'b~3'), (4, 'a~4', 'b4')");
+    sql.exec("CREATE OR REPLACE FUNCTION sent_as_one_seen() RETURNS trigger LANGUAGE plpgsql AS "
+             "'BEGIN INSERT INTO sent_as VALUES (current_query()); RETURN NULL; END'");
+    sql.exec("CREATE TRIGGER sent_as_one_seen AFTER UPDATE ON sent_as_one FOR EACH STATEMENT EXECUTE FUNCTION "
+             "sent_as_one_seen()");
+    EXPECT_EQ(runGrouped("sent_as_one", 10), "");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM sent_as_one WHERE a LIKE '%~%' OR b LIKE '%~%'"), "0");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM sent_as"), "3") << "one statement per set of changed columns";
+    EXPECT_EQ(text("SELECT COUNT(DISTINCT query) FROM sent_as"), "1") << "the statements were sent apart";
+    const std::string query = text("SELECT MIN(query) FROM sent_as");
+    std::size_t statements = 0;
+    for (std::size_t at = query.find("UPDATE"); at != std::string::npos; at = query.find("UPDATE", at + 1))
+        ++statements;
+    EXPECT_EQ(statements, 3u) << query;
+    dropTable(sql, "sent_as");
+}
+
 // An UPDATE of the group that changes two rows: the group is rolled back
 // and the run stops naming the row; neither row changes.
 TEST_F(GroupedWriteTest, AKeyThatNamesTwoRowsRollsTheGroupBack)
