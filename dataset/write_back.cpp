@@ -366,8 +366,18 @@ void WriteBack::sendSetsTogether(RowsByColumns& byColumns)
         sendParts(parts);
 }
 
-void WriteBack::sendParts(const Parts& parts)
+void WriteBack::sendParts(const Parts& given)
 {
+    // psqlODBC sends a text of one statement apart from its BEGIN (and
+    // SAVEPOINT): a set alone goes as two statements of half its rows each,
+    // so that the group still takes one round trip.
+    Parts parts = given;
+    if (batch_ && parts.size() == 1 && parts.front().second.size() > 1) {
+        auto& [update, rows] = parts.front();
+        std::vector<GroupRow*> second(rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2), rows.end());
+        rows.resize(rows.size() / 2);
+        parts.emplace_back(update, std::move(second));
+    }
     std::vector<GroupBatch::Part> batch;
     std::vector<GroupRow*> all; // in the order of the statements' answers
     for (const auto& [update, rows] : parts) {
@@ -378,9 +388,9 @@ void WriteBack::sendParts(const Parts& parts)
             all.push_back(row);
         }
     }
-    // One statement goes on its own (prepared on the server, as every
-    // group's statement did before); where the driver refuses the joined
-    // text, every statement goes on its own from now on.
+    // One row goes on its own (prepared on the server, as every group's
+    // statement did before); where the driver refuses the joined text,
+    // every statement goes on its own from now on.
     if (parts.size() > 1 && batch_ && !batch_->prepare(batch))
         batch_.reset();
     if (parts.size() == 1 || !batch_) {

@@ -81,7 +81,7 @@ private:
     using RowsByColumns = std::map<std::vector<std::size_t>, std::vector<GroupRow*>>;
     using Parts = std::vector<std::pair<GroupUpdate*, std::vector<GroupRow*>>>;
     void sendSetsTogether(RowsByColumns& byColumns);
-    void sendParts(const Parts& parts);
+    void sendParts(const Parts& given);
     void sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows);
     void sendAsOne(GroupUpdate& update, std::vector<GroupRow*>& rows);
     // Writes the rows together by send, which answers each row's count of

@@ -196,30 +196,45 @@ TEST_F(GroupedWriteTest, ARefusedStatementOfTheGroupLeavesNoneOfItsStatementsWri
     }
 }
 
-// On PostgreSQL the group's statements, one per set of changed columns,
-// reach the server as one query: each statement's trigger sees the same
-// text, which holds them all.
-TEST_F(GroupedWriteTest, AGroupsStatementsReachTheServerAsOneQuery)
+// On PostgreSQL each group's statements (one per set of changed columns)
+// reach the server as one query, with the driver's BEGIN or SAVEPOINT in
+// front: a statement trigger sees that query, which holds every statement
+// it fired for. Groups of three sets, and of one set.
+TEST_F(GroupedWriteTest, EachGroupsStatementsReachTheServerAsOneQuery)
 {
     if (!bench.pg())
         GTEST_SKIP() << "SQLite's driver runs a statement at a time, in the program's own process";
-    dropTable(sql, "sent_as");
-    table("sent_as_one", "id int primary key, a varchar(20), b varchar(20)");
-    sql.exec("CREATE TABLE sent_as (query text)");
-    sql.exec("INSERT INTO sent_as_one VALUES (1, 'a~1', 'b1'), (2, 'a2', 'b~2'), (3, 'a~3', 'b~3'), (4, 'a~4', 'b4')");
-    sql.exec("CREATE OR REPLACE FUNCTION sent_as_one_seen() RETURNS trigger LANGUAGE plpgsql AS "
-             "'BEGIN INSERT INTO sent_as VALUES (current_query()); RETURN NULL; END'");
-    sql.exec("CREATE TRIGGER sent_as_one_seen AFTER UPDATE ON sent_as_one FOR EACH STATEMENT EXECUTE FUNCTION "
-             "sent_as_one_seen()");
-    EXPECT_EQ(runGrouped("sent_as_one", 10), "");
-    EXPECT_EQ(text("SELECT COUNT(*) FROM sent_as_one WHERE a LIKE '%~%' OR b LIKE '%~%'"), "0");
-    EXPECT_EQ(text("SELECT COUNT(*) FROM sent_as"), "3") << "one statement per set of changed columns";
-    EXPECT_EQ(text("SELECT COUNT(DISTINCT query) FROM sent_as"), "1") << "the statements were sent apart";
-    const std::string query = text("SELECT MIN(query) FROM sent_as");
-    std::size_t statements = 0;
-    for (std::size_t at = query.find("UPDATE"); at != std::string::npos; at = query.find("UPDATE", at + 1))
-        ++statements;
-    EXPECT_EQ(statements, 3u) << query;
+    const struct {
+        const char* rows;
+        int batch;
+        int groups;
+    } cases[] = {
+        {"(1, 'a~1', 'b1'), (2, 'a2', 'b~2'), (3, 'a~3', 'b~3'), (4, 'a~4', 'b4')", 10, 1},
+        {"(1, 'a~1', 'b1'), (2, 'a~2', 'b2'), (3, 'a~3', 'b3'), (4, 'a~4', 'b4'), (5, 'a~5', 'b5'), (6, 'a~6', 'b6')",
+         3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        dropTable(sql, "sent_as");
+        table("sent_as_one", "id int primary key, a varchar(20), b varchar(20)");
+        sql.exec("CREATE TABLE sent_as (query text)");
+        sql.exec(std::string("INSERT INTO sent_as_one VALUES ") + c.rows);
+        sql.exec("CREATE OR REPLACE FUNCTION sent_as_one_seen() RETURNS trigger LANGUAGE plpgsql AS "
+                 "'BEGIN INSERT INTO sent_as VALUES (current_query()); RETURN NULL; END'");
+        sql.exec("CREATE TRIGGER sent_as_one_seen AFTER UPDATE ON sent_as_one FOR EACH STATEMENT EXECUTE FUNCTION "
+                 "sent_as_one_seen()");
+        EXPECT_EQ(runGrouped("sent_as_one", c.batch), "");
+        EXPECT_EQ(text("SELECT COUNT(*) FROM sent_as_one WHERE a LIKE '%~%' OR b LIKE '%~%'"), "0");
+        EXPECT_EQ(text("SELECT COUNT(DISTINCT query) FROM sent_as"), std::to_string(c.groups))
+            << "a group's statements were sent apart";
+        const std::string seen = text("SELECT string_agg(query, ' | ') FROM sent_as");
+        EXPECT_EQ(text("SELECT COUNT(*) FROM (SELECT query, COUNT(*) AS fired FROM sent_as GROUP BY query) q "
+                       "WHERE fired <> (length(query) - length(replace(query, 'UPDATE', ''))) / 6"),
+                  "0")
+            << "a query did not hold every statement it fired for: " << seen;
+        EXPECT_EQ(text("SELECT COUNT(*) FROM sent_as WHERE query LIKE 'UPDATE%'"), "0")
+            << "the transaction's start went apart: " << seen;
+    }
     dropTable(sql, "sent_as");
 }
 
