@@ -82,7 +82,7 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
     GroupUpdate update;
     std::string arrays, names, conditions;
     auto add = [&](std::size_t field, bool fresh, const std::string& name) {
-        arrays += std::string(arrays.empty() ? "" : ", ") + "CAST(? AS " + *elementType(fields[field]) + "[])";
+        arrays += std::string(arrays.empty() ? "" : ", ") + "(SELECT CAST(? AS " + *elementType(fields[field]) + "[]))";
         names += name + ", ";
         update.parameters_.push_back(Parameter{field, fresh});
     };

@@ -8,13 +8,19 @@
 // PostgreSQL: each parameter is one array of every row's values, unnested
 // into rows beside their place in the list, and the statement returns the
 // place of each row it changed:
-//   UPDATE "t" AS w SET "a" = u.n1 FROM unnest(CAST(? AS VARCHAR[]),
-//     CAST(? AS INT4[]), CAST(? AS VARCHAR[])) WITH ORDINALITY AS u(n1, k1, o1, i)
+//   UPDATE "t" AS w SET "a" = u.n1 FROM unnest((SELECT CAST(? AS VARCHAR[])),
+//     (SELECT CAST(? AS INT4[])), (SELECT CAST(? AS VARCHAR[])))
+//     WITH ORDINALITY AS u(n1, k1, o1, i)
 //   WHERE w."k" = u.k1 AND w."a" = u.o1 RETURNING u.i
 // Each array has the column's own type, so that a key is found by its
 // index and char(n) compares as char(n) does, blanks at the end aside.
 // Arrays, not a list of VALUES: the planner finds each row by the key's
 // index for an array, where for a long VALUES list it scans the table.
+// Each array in a subquery of its own, so that the planner does not count
+// its elements: given them (as it is where the driver puts the values into
+// the text, group_batch.h) it scans the whole table for a few hundred rows
+// (measured on 50,000 rows: a hash join from 400 rows on, 25 ms, where the
+// key's index takes 1 ms).
 // Every other database sends the rows as a parameter array of the row's
 // own UPDATE.
 
