@@ -373,7 +373,8 @@ void WriteBack::sendParts(const Parts& given)
     // so that the group still takes one round trip.
     Parts parts = given;
     if (batch_ && parts.size() == 1 && parts.front().second.size() > 1) {
-        auto& [update, rows] = parts.front();
+        GroupUpdate* update = parts.front().first;
+        std::vector<GroupRow*>& rows = parts.front().second;
         std::vector<GroupRow*> second(rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2), rows.end());
         rows.resize(rows.size() / 2);
         parts.emplace_back(update, std::move(second));
