@@ -82,7 +82,7 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
     GroupUpdate update;
     std::string arrays, names, conditions;
     auto add = [&](std::size_t field, bool fresh, const std::string& name) {
-        arrays += std::string(arrays.empty() ? "" : ", ") + "CAST(? AS " + *elementType(fields[field]) + "[])";
+        arrays += std::string(arrays.empty() ? "" : ", ") + "(SELECT CAST(? AS " + *elementType(fields[field]) + "[]))";
         names += name + ", ";
         update.parameters_.push_back(Parameter{field, fresh});
     };
@@ -107,10 +107,8 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
     }
     update.text_ = "UPDATE " + text::delimited(table) + " AS w SET " + set + " FROM unnest(" + arrays
                    + ") WITH ORDINALITY AS u(" + names + "i) WHERE " + conditions + " RETURNING u.i";
-    update.statement_ = std::make_unique<odbc::Statement>(connection);
-    update.statement_->makeReadOnlyForwardOnly();
-    update.statement_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds, 0)));
-    update.statement_->prepare(update.text_);
+    update.connection_ = &connection;
+    update.lockTimeoutSeconds_ = lockTimeoutSeconds;
     return update;
 }
 
@@ -124,11 +122,9 @@ void GroupUpdate::close() noexcept
     }
 }
 
-std::vector<SQLLEN> GroupUpdate::execute(const std::vector<const std::vector<Field>*>& rows)
+std::vector<std::string> GroupUpdate::arrays(const std::vector<const std::vector<Field>*>& rows) const
 {
-    odbc::Statement& st = *statement_;
     std::vector<std::string> literals(parameters_.size());
-    std::vector<SQLLEN> indicators(parameters_.size());
     for (std::size_t n = 0; n < parameters_.size(); ++n) {
         const Parameter& p = parameters_[n];
         std::string& literal = literals[n];
@@ -140,19 +136,39 @@ std::vector<SQLLEN> GroupUpdate::execute(const std::vector<const std::vector<Fie
             appendArrayElement(literal, p.fresh ? &f.newValue : f.isNull ? nullptr : &f.value);
         }
         literal += '}';
-        indicators[n] = static_cast<SQLLEN>(literal.size());
-        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), SQL_C_CHAR, SQL_LONGVARCHAR, literal.size(), 0,
-                         literal.data(), indicators[n], &indicators[n]);
+    }
+    return literals;
+}
+
+void countReturnedPlaces(odbc::Statement& statement, std::vector<SQLLEN>& counts)
+{
+    while (statement.fetch()) {
+        const auto place = statement.readBigInt(1);
+        if (!place || *place < 1 || static_cast<std::size_t>(*place) > counts.size())
+            throw EODBCExpress("The database named a row that was not sent among the rows written together.");
+        ++counts[static_cast<std::size_t>(*place) - 1];
+    }
+}
+
+std::vector<SQLLEN> GroupUpdate::execute(const std::vector<const std::vector<Field>*>& rows)
+{
+    if (!allocated()) {
+        statement_ = std::make_unique<odbc::Statement>(*connection_);
+        statement_->makeReadOnlyForwardOnly();
+        statement_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds_, 0)));
+        statement_->prepare(text_);
+    }
+    odbc::Statement& st = *statement_;
+    const std::vector<std::string> literals = arrays(rows);
+    std::vector<SQLLEN> indicators(literals.size());
+    for (std::size_t n = 0; n < literals.size(); ++n) {
+        indicators[n] = static_cast<SQLLEN>(literals[n].size());
+        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), SQL_C_CHAR, SQL_LONGVARCHAR, literals[n].size(), 0,
+                         literals[n].data(), indicators[n], &indicators[n]);
     }
     std::vector<SQLLEN> counts(rows.size(), 0);
-    if (st.execute() != odbc::Executed::NoData) {
-        while (st.fetch()) {
-            const auto place = st.readBigInt(1);
-            if (!place || *place < 1 || static_cast<std::size_t>(*place) > rows.size())
-                throw EODBCExpress("The database named a row that was not sent among the rows written together.");
-            ++counts[static_cast<std::size_t>(*place) - 1];
-        }
-    }
+    if (st.execute() != odbc::Executed::NoData)
+        countReturnedPlaces(st, counts);
     st.closeCursor();
     return counts;
 }

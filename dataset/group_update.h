@@ -8,13 +8,19 @@
 // PostgreSQL: each parameter is one array of every row's values, unnested
 // into rows beside their place in the list, and the statement returns the
 // place of each row it changed:
-//   UPDATE "t" AS w SET "a" = u.n1 FROM unnest(CAST(? AS VARCHAR[]),
-//     CAST(? AS INT4[]), CAST(? AS VARCHAR[])) WITH ORDINALITY AS u(n1, k1, o1, i)
+//   UPDATE "t" AS w SET "a" = u.n1 FROM unnest((SELECT CAST(? AS VARCHAR[])),
+//     (SELECT CAST(? AS INT4[])), (SELECT CAST(? AS VARCHAR[])))
+//     WITH ORDINALITY AS u(n1, k1, o1, i)
 //   WHERE w."k" = u.k1 AND w."a" = u.o1 RETURNING u.i
 // Each array has the column's own type, so that a key is found by its
 // index and char(n) compares as char(n) does, blanks at the end aside.
 // Arrays, not a list of VALUES: the planner finds each row by the key's
 // index for an array, where for a long VALUES list it scans the table.
+// Each array in a subquery of its own, so that the planner does not count
+// its elements: given them (as it is where the driver puts the values into
+// the text, group_batch.h) it scans the whole table for a few hundred rows
+// (measured on 50,000 rows: a hash join from 400 rows on, 25 ms, where the
+// key's index takes 1 ms).
 // Every other database sends the rows as a parameter array of the row's
 // own UPDATE.
 
@@ -35,7 +41,9 @@ namespace cc::dataset {
 class GroupUpdate {
 public:
     // The statement for these columns, or no value when the dialect has
-    // none or a column's type cannot travel in it exactly.
+    // none or a column's type cannot travel in it exactly. It is prepared
+    // at its first execute of its own (a group that sends it together with
+    // others never does).
     static std::optional<GroupUpdate> make(odbc::Connection& connection, const std::string& dbmsName,
                                            const std::string& table, const std::vector<Field>& fields,
                                            const std::vector<std::size_t>& setColumns,
@@ -51,6 +59,10 @@ public:
     // than 1: its key names several rows).
     std::vector<SQLLEN> execute(const std::vector<const std::vector<Field>*>& rows);
 
+    // The statement's parameters for the rows: one array literal each, in
+    // the order of the statement's markers.
+    std::vector<std::string> arrays(const std::vector<const std::vector<Field>*>& rows) const;
+
 private:
     struct Parameter {
         std::size_t field = 0;
@@ -58,6 +70,8 @@ private:
     };
     GroupUpdate() = default;
 
+    odbc::Connection* connection_ = nullptr;
+    int lockTimeoutSeconds_ = 0;
     std::unique_ptr<odbc::Statement> statement_;
     std::string text_;
     std::vector<Parameter> parameters_;
@@ -66,5 +80,9 @@ private:
 // One row's value as an element of a PostgreSQL array literal: quoted, its
 // quotes and backslashes escaped; NULL unquoted.
 void appendArrayElement(std::string& literal, const std::string* value);
+
+// Reads the places the statement's current result returns (u.i) into the
+// rows' counts; raises for a place that names no row sent.
+void countReturnedPlaces(odbc::Statement& statement, std::vector<SQLLEN>& counts);
 
 } // namespace cc::dataset

@@ -113,6 +113,7 @@ void WriteBack::locate()
     if (keys_.empty())
         throw EODBCExpress("Unable to determine primary columns:  set PrimaryCols property.");
     dbmsName_ = connection_.infoText(SQL_DBMS_NAME).value_or(std::string());
+    batch_ = GroupBatch::make(connection_, dbmsName_, lockTimeoutSeconds_);
     // Only text is ever changed; a column reported read-only keeps its value.
     updatable_.assign(fields.size(), false);
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -167,8 +168,10 @@ UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns)
 
 GroupUpdate* WriteBack::groupUpdateFor(const std::vector<std::size_t>& columns)
 {
+    // Made once per set: it prepares its statement again itself should the
+    // connection have released it.
     auto found = groupUpdates_.find(columns);
-    if (found != groupUpdates_.end() && (!found->second || found->second->allocated()))
+    if (found != groupUpdates_.end())
         return found->second.get();
     std::optional<GroupUpdate> made
         = GroupUpdate::make(connection_, dbmsName_, table_, dataset_.rowFields(), columns, keys_, lockTimeoutSeconds_);
@@ -240,6 +243,8 @@ void WriteBack::writeGroup(std::vector<GroupRow>& group)
                 for (auto& [columns, update] : groupUpdates_)
                     if (update)
                         update->close();
+                if (batch_)
+                    batch_->close();
                 runTransactionStatement(connection_, statements->rollback);
             } else
                 connection_.rollback();
@@ -253,31 +258,46 @@ void WriteBack::writeGroup(std::vector<GroupRow>& group)
             written_.add(keyBytes(row.fields));
 }
 
-// The rows by their set of changed columns: as one statement where the
-// dialect has one (group_update.h); else each set's rows together as a
-// parameter array where the driver counts each row, or one by one.
+namespace {
+
+// Bytes bound at once for one execute (rows times the widest value of each
+// parameter): the rest go in the next one.
+constexpr std::size_t kArrayBytes = 4u << 20;
+
+std::size_t rowBytes(const GroupRow& row)
+{
+    std::size_t size = 0;
+    for (const Field& f : row.fields)
+        size += f.value.size() + f.newValue.size();
+    return size;
+}
+
+} // namespace
+
+// The rows by their set of changed columns: where the driver sends several
+// statements together, every set's statement in one execute; else as one
+// statement per set where the dialect has one (group_update.h); else each
+// set's rows together as a parameter array where the driver counts each
+// row, or one by one.
 void WriteBack::sendGroup(std::vector<GroupRow>& group)
 {
-    // Bytes bound at once for one execute (rows times the widest value of
-    // each parameter): the rest go in the next one.
-    constexpr std::size_t kArrayBytes = 4u << 20;
     const bool together = connection_.rowCountPerParameterSet() && !connection_.needLongDataLength();
-    std::map<std::vector<std::size_t>, std::vector<GroupRow*>> byColumns;
+    RowsByColumns byColumns;
     for (GroupRow& row : group) {
         if (row.columns.empty())
             row.rows = 1; // nothing the driver lets the run write
         else
             byColumns[row.columns].push_back(&row);
     }
+    if (batch_)
+        sendSetsTogether(byColumns);
     for (auto& [columns, rows] : byColumns) {
         GroupUpdate* many = rows.size() > 1 ? groupUpdateFor(columns) : nullptr;
         if (many) {
             std::vector<GroupRow*> part;
             std::size_t bytes = 0;
             for (GroupRow* row : rows) {
-                std::size_t size = 0;
-                for (const Field& f : row->fields)
-                    size += f.value.size() + f.newValue.size();
+                const std::size_t size = rowBytes(*row);
                 if (!part.empty() && bytes + size > kArrayBytes) {
                     sendAsOne(*many, part);
                     part.clear();
@@ -318,6 +338,77 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
                                  "rows written with it were rolled back; nothing of them stays written.");
 }
 
+void WriteBack::sendSetsTogether(RowsByColumns& byColumns)
+{
+    Parts parts;
+    std::size_t bytes = 0;
+    for (auto set = byColumns.begin(); set != byColumns.end();) {
+        GroupUpdate* update = groupUpdateFor(set->first);
+        if (!update) {
+            ++set;
+            continue;
+        }
+        for (GroupRow* row : set->second) {
+            const std::size_t size = rowBytes(*row);
+            if (!parts.empty() && bytes + size > kArrayBytes) {
+                sendParts(parts);
+                parts.clear();
+                bytes = 0;
+            }
+            if (parts.empty() || parts.back().first != update)
+                parts.emplace_back(update, std::vector<GroupRow*>());
+            parts.back().second.push_back(row);
+            bytes += size;
+        }
+        set = byColumns.erase(set);
+    }
+    if (!parts.empty())
+        sendParts(parts);
+}
+
+void WriteBack::sendParts(const Parts& given)
+{
+    // psqlODBC sends a text of one statement apart from its BEGIN (and
+    // SAVEPOINT): a set alone goes as two statements of half its rows each,
+    // so that the group still takes one round trip.
+    Parts parts = given;
+    if (batch_ && parts.size() == 1 && parts.front().second.size() > 1) {
+        GroupUpdate* update = parts.front().first;
+        std::vector<GroupRow*>& rows = parts.front().second;
+        std::vector<GroupRow*> second(rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2), rows.end());
+        rows.resize(rows.size() / 2);
+        parts.emplace_back(update, std::move(second));
+    }
+    std::vector<GroupBatch::Part> batch;
+    std::vector<GroupRow*> all; // in the order of the statements' answers
+    for (const auto& [update, rows] : parts) {
+        GroupBatch::Part& part = batch.emplace_back();
+        part.update = update;
+        for (GroupRow* row : rows) {
+            part.rows.push_back(&row->fields);
+            all.push_back(row);
+        }
+    }
+    // One row goes on its own (prepared on the server, as every group's
+    // statement did before); where the driver refuses the joined text,
+    // every statement goes on its own from now on.
+    if (parts.size() > 1 && batch_ && !batch_->prepare(batch))
+        batch_.reset();
+    if (parts.size() == 1 || !batch_) {
+        for (const auto& [update, rows] : parts) {
+            std::vector<GroupRow*> own = rows;
+            sendAsOne(*update, own);
+        }
+        return;
+    }
+    sentTogether(all, [&](const std::vector<const std::vector<Field>*>&) {
+        std::vector<SQLLEN> flat;
+        for (const std::vector<SQLLEN>& counts : batch_->execute(batch))
+            flat.insert(flat.end(), counts.begin(), counts.end());
+        return flat;
+    });
+}
+
 void WriteBack::sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows)
 {
     sentTogether(rows, [&](const std::vector<const std::vector<Field>*>& values) {
@@ -347,10 +438,12 @@ void WriteBack::sentTogether(const std::vector<GroupRow*>& rows, const SendRows&
         if (!e.lockWait())
             throw;
         // Sent together, the rows share the answer: the driver cannot say
-        // which of them waited.
+        // which of them waited. Named by the first and the last in the
+        // group's order (rows of several statements go by statement).
+        const auto [first, last] = std::minmax_element(rows.begin(), rows.end());
         const std::string which = rows.size() == 1 ? "row " + keyText(rows.front()->fields)
-                                                   : "one of the rows " + keyText(rows.front()->fields) + " to "
-                                                         + keyText(rows.back()->fields) + " (sent together)";
+                                                   : "one of the rows " + keyText((*first)->fields) + " to "
+                                                         + keyText((*last)->fields) + " (sent together)";
         lockWait(e, which, clock, "nothing of the rows written with it stays written");
     }
 }

@@ -5,6 +5,7 @@
 // read (see update_statement.h). The table name and key columns are found
 // once per table; one UPDATE is prepared per set of changed columns met.
 
+#include "dataset/group_batch.h"
 #include "dataset/group_update.h"
 #include "dataset/update_statement.h"
 #include "dataset/written_keys.h"
@@ -75,6 +76,12 @@ private:
     // The one statement for many rows of these columns; null where there is none.
     GroupUpdate* groupUpdateFor(const std::vector<std::size_t>& columns);
     void sendGroup(std::vector<GroupRow>& group);
+    // The sets that have a group statement, all in as few executes as the
+    // bytes allow (group_batch.h); taken out of byColumns.
+    using RowsByColumns = std::map<std::vector<std::size_t>, std::vector<GroupRow*>>;
+    using Parts = std::vector<std::pair<GroupUpdate*, std::vector<GroupRow*>>>;
+    void sendSetsTogether(RowsByColumns& byColumns);
+    void sendParts(const Parts& given);
     void sendTogether(UpdateStatement& update, std::vector<GroupRow*>& rows);
     void sendAsOne(GroupUpdate& update, std::vector<GroupRow*>& rows);
     // Writes the rows together by send, which answers each row's count of
@@ -99,6 +106,7 @@ private:
     std::vector<bool> updatable_;   // per field, as the driver says
     std::map<std::vector<std::size_t>, std::unique_ptr<UpdateStatement>> updates_;
     std::map<std::vector<std::size_t>, std::unique_ptr<GroupUpdate>> groupUpdates_;
+    std::unique_ptr<GroupBatch> batch_; // null where the driver has no way, or refused it
     std::unique_ptr<odbc::Statement> reread_;
     std::vector<SQLLEN> rereadIndicators_;
     WrittenKeys written_;

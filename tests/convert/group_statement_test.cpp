@@ -9,6 +9,8 @@
 #include "tests/support/spy_api.h"
 #include "tests/support/table_text.h"
 
+#include <algorithm>
+
 namespace cc::test {
 namespace {
 
@@ -54,11 +56,16 @@ TEST_F(GroupStatementTest, TextThatMeansSomethingInAStatementKeepsEveryByte)
         converter.convertTable(charMap, "together", observer);
         converter.closeTable();
     }
-    // On PostgreSQL the rows of a set go as one statement, each finding its
-    // row: none of them is written again alone.
+    // On PostgreSQL the rows of a set go as one statement, the group's sets
+    // in one text, each row finding its row: none of them is written again
+    // alone.
     if (bench.pg()) {
-        EXPECT_EQ(spy.preparedStartingWith("UPDATE \"together\" AS w"), 1u);
-        EXPECT_EQ(spy.preparedStartingWith("UPDATE \"together\" SET \"code\" = ?, \"txt\""), 0u);
+        ASSERT_EQ(spy.preparedStartingWith("UPDATE \"together\" AS w"), 1u);
+        EXPECT_EQ(spy.preparedStartingWith("UPDATE \"together\" SET"), 0u);
+        const auto joined = std::find_if(spy.prepared.begin(), spy.prepared.end(), [](const std::string& t) {
+            return t.rfind("UPDATE \"together\" AS w", 0) == 0;
+        });
+        EXPECT_NE(joined->find(";\nUPDATE \"together\" AS w"), std::string::npos) << *joined;
     }
 
     const std::vector<std::string> text = {"code", "txt", "fixed", "note"};

@@ -167,6 +167,77 @@ TEST_F(GroupedWriteTest, AGroupThatFailsIsRolledBackWholeAndTheCountsSayWhatIsWr
     EXPECT_EQ(static_cast<long long>(rows.changed.size()), 26 - written);
 }
 
+// Rows that change different sets of columns go as one statement per set.
+// Row 2 is refused by a trigger; the group's sets run {a}, {a, b}, {b} in
+// that order, and row 2 changes the first set's column or the last's: the
+// rows of the statements sent before a refused one are not written either.
+TEST_F(GroupedWriteTest, ARefusedStatementOfTheGroupLeavesNoneOfItsStatementsWritten)
+{
+    const struct {
+        const char* where;
+        const char* rowTwoA;
+        const char* rowTwoB;
+    } cases[] = {
+        {"first set", "'a~2'", "'b2'"},
+        {"last set", "'a2'", "'b~2'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        table("sets", "id int primary key, a varchar(20), b varchar(20)");
+        sql.exec(std::string("INSERT INTO sets VALUES (1, 'a~1', 'b1'), (2, ") + c.rowTwoA + ", " + c.rowTwoB
+                 + "), (3, 'a~3', 'b~3'), (4, 'a4', 'b~4'), (5, 'a~5', 'b5')");
+        refuseUpdateOfRowTwo("sets", "refused by the application");
+        rows = RowsObserver();
+        const std::string message = runGrouped("sets", 10);
+        EXPECT_TRUE(contains(message, "refused by the application")) << message;
+        EXPECT_EQ(text("SELECT COUNT(*) FROM sets WHERE a LIKE '%~%' OR b LIKE '%~%'"), "5")
+            << "a statement of the refused group stayed written";
+        EXPECT_TRUE(rows.changed.empty());
+    }
+}
+
+// On PostgreSQL each group's statements (one per set of changed columns)
+// reach the server as one query, with the driver's BEGIN or SAVEPOINT in
+// front: a statement trigger sees that query, which holds every statement
+// it fired for. Groups of three sets, and of one set.
+TEST_F(GroupedWriteTest, EachGroupsStatementsReachTheServerAsOneQuery)
+{
+    if (!bench.pg())
+        GTEST_SKIP() << "SQLite's driver runs a statement at a time, in the program's own process";
+    const struct {
+        const char* rows;
+        int batch;
+        int groups;
+    } cases[] = {
+        {"(1, 'a~1', 'b1'), (2, 'a2', 'b~2'), (3, 'a~3', 'b~3'), (4, 'a~4', 'b4')", 10, 1},
+        {"(1, 'a~1', 'b1'), (2, 'a~2', 'b2'), (3, 'a~3', 'b3'), (4, 'a~4', 'b4'), (5, 'a~5', 'b5'), (6, 'a~6', 'b6')",
+         3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        dropTable(sql, "sent_as");
+        table("sent_as_one", "id int primary key, a varchar(20), b varchar(20)");
+        sql.exec("CREATE TABLE sent_as (query text)");
+        sql.exec(std::string("INSERT INTO sent_as_one VALUES ") + c.rows);
+        sql.exec("CREATE OR REPLACE FUNCTION sent_as_one_seen() RETURNS trigger LANGUAGE plpgsql AS "
+                 "'BEGIN INSERT INTO sent_as VALUES (current_query()); RETURN NULL; END'");
+        sql.exec("CREATE TRIGGER sent_as_one_seen AFTER UPDATE ON sent_as_one FOR EACH STATEMENT EXECUTE FUNCTION "
+                 "sent_as_one_seen()");
+        EXPECT_EQ(runGrouped("sent_as_one", c.batch), "");
+        EXPECT_EQ(text("SELECT COUNT(*) FROM sent_as_one WHERE a LIKE '%~%' OR b LIKE '%~%'"), "0");
+        EXPECT_EQ(text("SELECT COUNT(DISTINCT query) FROM sent_as"), std::to_string(c.groups))
+            << "a group's statements were sent apart";
+        const std::string seen = text("SELECT string_agg(query, ' | ') FROM sent_as");
+        EXPECT_EQ(text("SELECT COUNT(*) FROM (SELECT query, COUNT(*) AS fired FROM sent_as GROUP BY query) q "
+                       "WHERE fired <> (length(query) - length(replace(query, 'UPDATE', ''))) / 6"),
+                  "0")
+            << "a query did not hold every statement it fired for: " << seen;
+        EXPECT_EQ(text("SELECT COUNT(*) FROM sent_as WHERE query LIKE 'UPDATE%'"), "0")
+            << "the transaction's start went apart: " << seen;
+    }
+    dropTable(sql, "sent_as");
+}
+
 // An UPDATE of the group that changes two rows: the group is rolled back
 // and the run stops naming the row; neither row changes.
 TEST_F(GroupedWriteTest, AKeyThatNamesTwoRowsRollsTheGroupBack)
