@@ -1,10 +1,10 @@
 #include "convert/converter.h"
 
-#include "dataset/group_transaction.h"
-#include "dataset/candidate_rows.h"
-#include "dataset/lock_wait.h"
 #include "convert/messages.h"
 #include "convert/progress.h"
+#include "dataset/candidate_rows.h"
+#include "dataset/group_transaction.h"
+#include "dataset/lock_wait.h"
 #include "dataset/write_back.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
@@ -186,11 +186,9 @@ void Converter::readTable(const std::string& line, bool grouped)
     bool keysChecked = false;
     // The text columns to convert, in result order: the same for every row.
     std::vector<std::size_t> textColumns;
-    for (std::size_t i = 0; i < tbTable.fields().size(); ++i) {
-        const dataset::Field& field = tbTable.fields()[i];
-        if (dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name)))
+    for (std::size_t i = 0; i < tbTable.fields().size(); ++i)
+        if (converts(line, tbTable.fields()[i]))
             textColumns.push_back(i);
-    }
     group_ = RowGroup(static_cast<std::size_t>(std::max(Options.batchRows, 1)), kGroupBytes, kRowsBetweenReports);
     while (!tbTable.eof()) {
         observer_->rowRead(w);
@@ -231,7 +229,7 @@ void Converter::chooseRows(const std::string& line)
     // Asked while the statement is open: the run's exclusions may look at
     // the columns' descriptions.
     for (const dataset::Field& f : tbTable.fields())
-        if (dataset::isText(f.type) && !(Options.excluded && Options.excluded(line, f.name)))
+        if (converts(line, f))
             columns.push_back(f);
     tbTable.close();
     const dataset::CandidateRead read = dataset::candidateRead(Database.infoText(SQL_DBMS_NAME).value_or(std::string()),
@@ -243,6 +241,11 @@ void Converter::chooseRows(const std::string& line)
         tbTable.setSql(select);
     }
     observer_->tableRead(read.filter.has_value(), read.readWholeBecause);
+}
+
+bool Converter::converts(const std::string& line, const dataset::Field& field) const
+{
+    return dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name));
 }
 
 void Converter::reportRow(long long w, long long v, bool changed)

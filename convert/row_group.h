@@ -25,8 +25,7 @@ public:
     bool due(long long w) const noexcept;
 
     std::vector<dataset::GroupRow>& rows() noexcept { return rows_; }
-    // The row reported last, and the first row kept.
-    long long reported() const noexcept { return reported_; }
+    // The first row kept.
     long long firstKept() const { return numbers_.front(); }
     // Row w was reported at once (no row is kept before it).
     void reportedUpTo(long long w) noexcept { reported_ = w; }

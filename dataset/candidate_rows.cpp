@@ -15,8 +15,7 @@ bool named(const Field& f, std::initializer_list<const char*> names)
 }
 
 // Each database's test of "the column holds this byte", "@" standing for the
-// column and "?" for the byte, a test a column's value passes whatever the
-// bytes (if any), and the column kinds they are exact for. Wide
+// column and "?" for the byte, and the column kinds it is exact for. Wide
 // text (nchar, nvarchar, ntext: only SQL Server's drivers report them) has
 // none here: its characters are not the bytes the map names.
 // - PostgreSQL: strpos finds the character whose client-encoding byte is
@@ -40,20 +39,19 @@ bool named(const Field& f, std::initializer_list<const char*> names)
 //   column of another code page may not hold it as the parameter does.
 struct Dialect {
     const char* dbmsName;
-    const char* term;   // nullptr: read whole, because of readWhole
-    const char* always; // or nullptr
+    const char* term; // nullptr: read whole, because of readWhole
     bool (*exact)(const Field&);
     bool asciiOnly = false;
     const char* readWhole = nullptr;
 };
 
 const Dialect kDialects[] = {
-    {"PostgreSQL", "strpos(@, ?) > 0", nullptr,
+    {"PostgreSQL", "strpos(@, ?) > 0",
      [](const Field& f) {
          return named(f, {"VARCHAR", "TEXT", "BPCHAR", "CHAR", "NAME", "CHARACTER", "CHARACTER VARYING"});
      }},
-    {"SQLite", nullptr, nullptr, nullptr, false, "SQLite runs in the program's own process: no row crosses a network"},
-    {"Microsoft SQL Server", "CHARINDEX(?, @ COLLATE Latin1_General_BIN2) > 0", nullptr,
+    {"SQLite", nullptr, nullptr, false, "SQLite runs in the program's own process: no row crosses a network"},
+    {"Microsoft SQL Server", "CHARINDEX(?, @ COLLATE Latin1_General_BIN2) > 0",
      [](const Field& f) {
          return named(f, {"VARCHAR", "CHAR"});
      },
@@ -96,14 +94,11 @@ CandidateRead candidateRead(const std::string& dbmsName, const std::vector<Field
         filter.where += term(pattern, text::delimited(f.name));
     };
     if (!changedBytes.empty())
-        for (const Field& f : columns) {
-            if (dialect->always)
-                add(dialect->always, f);
+        for (const Field& f : columns)
             for (char byte : changedBytes) {
                 add(dialect->term, f);
                 filter.parameters.emplace_back(1, byte);
             }
-        }
     if (filter.where.empty())
         filter.where = "WHERE 1 = 0";
     return {filter, ""};

@@ -62,10 +62,7 @@ bool GroupBatch::prepare(const std::vector<Part>& parts)
         return true;
     text_.clear();
     try {
-        statement_ = std::make_unique<odbc::Statement>(connection_);
-        statement_->makeReadOnlyForwardOnly();
-        statement_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds_, 0)));
-        statement_->prepare(text);
+        statement_ = prepareGroupStatement(connection_, text, lockTimeoutSeconds_);
     } catch (const EODBC& e) {
         statement_.reset();
         if (e.connectionLost())
@@ -83,12 +80,8 @@ std::vector<std::vector<SQLLEN>> GroupBatch::execute(const std::vector<Part>& pa
     for (const Part& part : parts)
         for (std::string& array : part.update->arrays(part.rows))
             literals.push_back(std::move(array));
-    std::vector<SQLLEN> indicators(literals.size());
-    for (std::size_t n = 0; n < literals.size(); ++n) {
-        indicators[n] = static_cast<SQLLEN>(literals[n].size());
-        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), SQL_C_CHAR, SQL_LONGVARCHAR, literals[n].size(), 0,
-                         literals[n].data(), indicators[n], &indicators[n]);
-    }
+    std::vector<SQLLEN> indicators;
+    bindArrays(st, literals, indicators);
     std::vector<std::vector<SQLLEN>> counts;
     for (const Part& part : parts)
         counts.emplace_back(part.rows.size(), 0);

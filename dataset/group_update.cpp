@@ -150,22 +150,34 @@ void countReturnedPlaces(odbc::Statement& statement, std::vector<SQLLEN>& counts
     }
 }
 
-std::vector<SQLLEN> GroupUpdate::execute(const std::vector<const std::vector<Field>*>& rows)
+std::unique_ptr<odbc::Statement> prepareGroupStatement(odbc::Connection& connection, const std::string& text,
+                                                      int lockTimeoutSeconds)
 {
-    if (!allocated()) {
-        statement_ = std::make_unique<odbc::Statement>(*connection_);
-        statement_->makeReadOnlyForwardOnly();
-        statement_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds_, 0)));
-        statement_->prepare(text_);
-    }
-    odbc::Statement& st = *statement_;
-    const std::vector<std::string> literals = arrays(rows);
-    std::vector<SQLLEN> indicators(literals.size());
+    auto st = std::make_unique<odbc::Statement>(connection);
+    st->makeReadOnlyForwardOnly();
+    st->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds, 0)));
+    st->prepare(text);
+    return st;
+}
+
+void bindArrays(odbc::Statement& statement, const std::vector<std::string>& literals, std::vector<SQLLEN>& indicators)
+{
+    indicators.resize(literals.size());
     for (std::size_t n = 0; n < literals.size(); ++n) {
         indicators[n] = static_cast<SQLLEN>(literals[n].size());
-        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), SQL_C_CHAR, SQL_LONGVARCHAR, literals[n].size(), 0,
-                         literals[n].data(), indicators[n], &indicators[n]);
+        statement.bindParameter(static_cast<SQLUSMALLINT>(n + 1), SQL_C_CHAR, SQL_LONGVARCHAR, literals[n].size(), 0,
+                                literals[n].data(), indicators[n], &indicators[n]);
     }
+}
+
+std::vector<SQLLEN> GroupUpdate::execute(const std::vector<const std::vector<Field>*>& rows)
+{
+    if (!allocated())
+        statement_ = prepareGroupStatement(*connection_, text_, lockTimeoutSeconds_);
+    odbc::Statement& st = *statement_;
+    const std::vector<std::string> literals = arrays(rows);
+    std::vector<SQLLEN> indicators;
+    bindArrays(st, literals, indicators);
     std::vector<SQLLEN> counts(rows.size(), 0);
     if (st.execute() != odbc::Executed::NoData)
         countReturnedPlaces(st, counts);

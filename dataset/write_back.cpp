@@ -289,26 +289,8 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
         else
             byColumns[row.columns].push_back(&row);
     }
-    if (batch_)
-        sendSetsTogether(byColumns);
+    sendSetsTogether(byColumns);
     for (auto& [columns, rows] : byColumns) {
-        GroupUpdate* many = rows.size() > 1 ? groupUpdateFor(columns) : nullptr;
-        if (many) {
-            std::vector<GroupRow*> part;
-            std::size_t bytes = 0;
-            for (GroupRow* row : rows) {
-                const std::size_t size = rowBytes(*row);
-                if (!part.empty() && bytes + size > kArrayBytes) {
-                    sendAsOne(*many, part);
-                    part.clear();
-                    bytes = 0;
-                }
-                part.push_back(row);
-                bytes += size;
-            }
-            sendAsOne(*many, part);
-            continue;
-        }
         UpdateStatement& update = updateFor(columns);
         std::vector<GroupRow*> part;
         std::vector<std::size_t> widths; // each parameter's widest value in the part
@@ -343,7 +325,9 @@ void WriteBack::sendSetsTogether(RowsByColumns& byColumns)
     Parts parts;
     std::size_t bytes = 0;
     for (auto set = byColumns.begin(); set != byColumns.end();) {
-        GroupUpdate* update = groupUpdateFor(set->first);
+        // Without a way to send statements together, a set of one row goes
+        // as the row's own UPDATE.
+        GroupUpdate* update = batch_ || set->second.size() > 1 ? groupUpdateFor(set->first) : nullptr;
         if (!update) {
             ++set;
             continue;

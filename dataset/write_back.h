@@ -76,8 +76,10 @@ private:
     // The one statement for many rows of these columns; null where there is none.
     GroupUpdate* groupUpdateFor(const std::vector<std::size_t>& columns);
     void sendGroup(std::vector<GroupRow>& group);
-    // The sets that have a group statement, all in as few executes as the
-    // bytes allow (group_batch.h); taken out of byColumns.
+    // The sets that have a group statement, taken out of byColumns: all in
+    // as few executes as the bytes allow where the driver sends statements
+    // together (group_batch.h), else each statement in parts of at most
+    // those bytes.
     using RowsByColumns = std::map<std::vector<std::size_t>, std::vector<GroupRow*>>;
     using Parts = std::vector<std::pair<GroupUpdate*, std::vector<GroupRow*>>>;
     void sendSetsTogether(RowsByColumns& byColumns);
