@@ -151,7 +151,7 @@ void countReturnedPlaces(odbc::Statement& statement, std::vector<SQLLEN>& counts
 }
 
 std::unique_ptr<odbc::Statement> prepareGroupStatement(odbc::Connection& connection, const std::string& text,
-                                                      int lockTimeoutSeconds)
+                                                       int lockTimeoutSeconds)
 {
     auto st = std::make_unique<odbc::Statement>(connection);
     st->makeReadOnlyForwardOnly();

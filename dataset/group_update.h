@@ -84,7 +84,7 @@ void appendArrayElement(std::string& literal, const std::string* value);
 // A statement for rows written together: a read-only forward cursor for
 // what it returns, the lock timeout as its query timeout, the text prepared.
 std::unique_ptr<odbc::Statement> prepareGroupStatement(odbc::Connection& connection, const std::string& text,
-                                                      int lockTimeoutSeconds);
+                                                       int lockTimeoutSeconds);
 // Binds the array literals as the statement's parameters, in order; the
 // literals and the indicators must outlive its execute.
 void bindArrays(odbc::Statement& statement, const std::vector<std::string>& literals, std::vector<SQLLEN>& indicators);
