@@ -82,14 +82,27 @@ double rowsPerSecond(const std::vector<Row>& rows, long long least, const classi
     const convert::CharMap map("^@[]\\~`{}|", "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0");
     cli::Scan scan(map, {}, true, nullptr, words);
     scan.beginTable("t");
+    // The parts kept, mapped around as the engine does.
     std::string out;
+    const std::string* current = nullptr;
+    std::size_t from = 0;
+    const convert::KeepPart keep = [&](std::size_t begin, std::size_t end) {
+        for (; from < begin; ++from)
+            out[from] = static_cast<char>(map(static_cast<unsigned char>((*current)[from])));
+        from = end;
+    };
     long long done = 0;
     const auto start = std::chrono::steady_clock::now();
     while (done < least) {
         for (const Row& row : rows) {
             for (const auto& [column, value] : row)
-                if (value && map.changes(*value))
-                    scan.convertText(column, *value, out);
+                if (value && map.changes(*value)) {
+                    current = &*value;
+                    out.assign(*value);
+                    from = 0;
+                    scan.keepText(column, *value, keep);
+                    keep(value->size(), value->size());
+                }
             ++done;
         }
     }

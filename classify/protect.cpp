@@ -1,25 +1,30 @@
 #include "classify/protect.h"
 
-#include "classify/spans.h"
-
 namespace cc::classify {
 
 // Only the map's inline byte lookup is used here, so that this library
 // needs nothing of the engine but the character map's header.
-std::size_t convertProtected(const text::CharMap& map, std::string_view value, SpanKinds kinds, std::string& out)
+Spans keptSpans(const text::CharMap& map, std::string_view value, SpanKinds kinds)
 {
-    out.assign(value);
+    if (kinds.empty())
+        return {};
     ByteSet sources{};
     for (int b = 0; b < 256; ++b)
         sources[b] = map(static_cast<unsigned char>(b)) != static_cast<unsigned char>(b);
+    // Only the spans that hold a byte the map changes: keeping any other
+    // span is the same as converting it.
+    return findSpans(value, kinds, sources);
+}
+
+std::size_t convertProtected(const text::CharMap& map, std::string_view value, SpanKinds kinds, std::string& out)
+{
+    out.assign(value);
     std::size_t from = 0;
     auto convert = [&](std::size_t to) {
         for (; from < to; ++from)
             out[from] = static_cast<char>(map(static_cast<unsigned char>(value[from])));
     };
-    // Only the spans that hold a byte the map changes: keeping any other
-    // span is the same as converting it.
-    const Spans spans = kinds.empty() ? Spans{} : findSpans(value, kinds, sources);
+    const Spans spans = keptSpans(map, value, kinds);
     for (const Span& s : spans) {
         convert(s.begin);
         from = s.end;

@@ -2,6 +2,7 @@
 // Converting a value except inside its protected spans (--protect).
 
 #include "classify/kinds.h"
+#include "classify/spans.h"
 #include "text/char_map.h"
 
 #include <cstddef>
@@ -9,6 +10,10 @@
 #include <string_view>
 
 namespace cc::classify {
+
+// The spans of the given kinds (findSpans) that hold a byte the map would
+// change, in order: the parts a conversion that protects them keeps.
+Spans keptSpans(const text::CharMap& map, std::string_view value, SpanKinds kinds);
 
 // `out` becomes the value through the map, except inside the spans of the
 // given kinds (findSpans), which keep every byte; it has the value's length,

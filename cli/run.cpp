@@ -270,9 +270,8 @@ std::optional<int> Run::convertTables()
     Scan& scan
         = scan_.emplace(map, options_.protect, options_.scan, converter_.Options.excluded, words_ ? &*words_ : nullptr);
     if (scan.active())
-        converter_.Options.convertText = [&scan](const std::string& column, std::string_view value, std::string& out) {
-            scan.convertText(column, value, out);
-        };
+        converter_.Options.keepText = [&scan](const std::string& column, std::string_view value,
+                                              const convert::KeepPart& keep) { scan.keepText(column, value, keep); };
 
     RunCollector collector(stats_, display_, stopRequested);
     for (std::size_t i = 0; i < stats_.tables.size(); ++i) {

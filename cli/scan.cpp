@@ -50,15 +50,19 @@ Scan::Scan(const convert::CharMap& map, classify::SpanKinds protect, bool classi
 {
 }
 
-void Scan::convertText(const std::string& column, std::string_view value, std::string& out)
+void Scan::keepText(const std::string& column, std::string_view value, const convert::KeepPart& keep)
 {
     Figures& f = columns_[column];
-    f.rowSpans += static_cast<long long>(classify::convertProtected(map_, value, protect_, out));
+    // Read first: the engine may map the value where it lies as parts are kept.
     if (classify_) {
         if (!f.summary)
             f.summary.emplace(protect_, classifier_.usesWords());
         f.summary->add(value, classifier_.classify(value));
     }
+    const classify::Spans spans = classify::keptSpans(map_, value, protect_);
+    f.rowSpans += static_cast<long long>(spans.size());
+    for (const classify::Span& s : spans)
+        keep(s.begin, s.end);
 }
 
 void Scan::beginTable(const std::string& table)

@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/run_stats.h"
 #include "convert/charmap.h"
+#include "convert/converter.h"
 #include "convert/run_observer.h"
 #include "dataset/table_dataset.h"
 
@@ -41,8 +42,8 @@ public:
 
     // Whether the run needs the hook: a scan, or something to protect.
     bool active() const { return classify_ || !protect_.empty(); }
-    // The engine's hook (Converter::RunOptions::convertText).
-    void convertText(const std::string& column, std::string_view value, std::string& out);
+    // The engine's hook (Converter::RunOptions::keepText).
+    void keepText(const std::string& column, std::string_view value, const convert::KeepPart& keep);
 
     void beginTable(const std::string& table);
     // After each row, while the row is current: the row's protected spans

@@ -438,7 +438,7 @@ void Converter::ConvertTableChar(dataset::Field& field)
     if (field.wide) {
         const std::u16string s = tbTable.readWideText(field);
         std::u16string t = map.convert(s);
-        if (t != s && Options.convertText)
+        if (t != s && Options.keepText)
             keepWide(field.name, s, t);
         if (t == s)
             return;
@@ -451,9 +451,13 @@ void Converter::ConvertTableChar(dataset::Field& field)
     const std::string_view s = tbTable.textView(field);
     if (!map.changes(s))
         return;
-    if (Options.convertText) {
-        Options.convertText(field.name, s, converted_);
-        if (converted_ == s)
+    if (Options.dryRun && s.size() >= kAloneBytes) {
+        convertInPlace(field, s.size());
+        return;
+    }
+    if (Options.keepText) {
+        converted_.assign(s);
+        if (mapKeeping(field.name, s, converted_.data(), nullptr) == std::string::npos)
             return; // the hook keeps every source character of the value
         changed(field);
         if (!tbTable.editing())
@@ -467,14 +471,61 @@ void Converter::ConvertTableChar(dataset::Field& field)
     tbTable.writeConverted(field, map);
 }
 
+std::size_t Converter::mapKeeping(const std::string& column, std::string_view value, char* out, std::string* before)
+{
+    const CharMap& map = *map_;
+    std::size_t first = std::string::npos;
+    std::size_t from = 0;
+    auto mapUpTo = [&](std::size_t to) {
+        for (; from < to; ++from) {
+            const auto b = static_cast<unsigned char>(value[from]);
+            const unsigned char m = map(b);
+            if (m == b)
+                continue;
+            if (first == std::string::npos) {
+                first = from;
+                if (before) // read before `out` may overwrite it
+                    before->assign(value.substr(from, kShownAfter));
+            }
+            out[from] = static_cast<char>(m);
+        }
+    };
+    if (Options.keepText)
+        Options.keepText(column, value, [&](std::size_t begin, std::size_t end) {
+            mapUpTo(std::min(begin, value.size()));
+            from = std::max(from, std::min(end, value.size()));
+        });
+    mapUpTo(value.size());
+    return first;
+}
+
+// A long value in a dry run, which writes nothing: mapped where it was read,
+// so that the run never holds it twice, and kept as the part an observer is
+// told of, before and after.
+void Converter::convertInPlace(dataset::Field& field, std::size_t body)
+{
+    std::string before;
+    const std::size_t first
+        = mapKeeping(field.name, std::string_view(field.value).substr(0, body), field.value.data(), &before);
+    if (first == std::string::npos)
+        return; // the hook keeps every source character of the value
+    changed(field);
+    if (!tbTable.editing())
+        tbTable.edit();
+    const std::size_t from = first - std::min(first, kShownBefore);
+    const std::size_t to = std::min(body, first + kShownAfter);
+    before.resize(to - first);
+    before.insert(0, field.value, from, first - from); // bytes before the first change are as read
+    tbTable.showChange(field, std::move(before), field.value.substr(from, to - from));
+}
+
 void Converter::keepWide(const std::string& column, const std::u16string& s, std::u16string& t)
 {
     const std::string narrowed = narrow(s);
-    std::string out;
-    Options.convertText(column, narrowed, out);
-    for (std::size_t k = 0; k < t.size() && k < out.size(); ++k)
-        if (out[k] == narrowed[k])
+    Options.keepText(column, narrowed, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end && k < t.size(); ++k)
             t[k] = s[k];
+    });
 }
 
 void Converter::changed(const dataset::Field& field)

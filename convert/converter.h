@@ -20,6 +20,9 @@
 namespace cc::convert {
 
 // What a connection is made with.
+// A part of a text value, [begin, end), that keeps its bytes.
+using KeepPart = std::function<void(std::size_t begin, std::size_t end)>;
+
 struct ConnectionSettings {
     std::string dataSource;
     std::string userName;
@@ -91,12 +94,15 @@ public:
         // for the session, set by a statement of its dialect before each
         // table (lock_wait.cpp). The window sends only its own statements.
         bool boundEveryLockWait = false;
-        // Converts a text value the map changes, given its column: `out`
-        // gets the value with every byte kept or mapped, at the same length.
-        // Unset: every byte is mapped. The runner keeps protected spans here
-        // and looks at every such value in a scan. Wide text goes through it
-        // as Windows-1250 ("?" for a character outside it).
-        std::function<void(const std::string& column, std::string_view value, std::string& out)> convertText;
+        // The parts of a text value the map changes that keep their bytes,
+        // given its column: the hook calls keep(begin, end) for each, in
+        // order and not overlapping, and every other byte is mapped. Unset:
+        // every byte is mapped. The runner keeps protected spans here and
+        // looks at every such value in a scan. Wide text goes through it as
+        // Windows-1250 ("?" for a character outside it). A dry run may map
+        // the value where it lies from the first call of keep on: the hook
+        // reads the value before it calls keep.
+        std::function<void(const std::string& column, std::string_view value, const KeepPart& keep)> keepText;
         // Told of each row right before its UPDATE is sent (a journal).
         dataset::BeforeWrite beforeWrite;
         // Changed rows written per transaction; 1 writes each row at once
@@ -125,6 +131,11 @@ public:
     // kept before it), so that its long values are never copied for a group.
     static constexpr std::size_t kAloneBytes = 1u << 20;
     static constexpr long long kRowsBetweenReports = 10000;
+    // A changed value of kAloneBytes or more in a dry run is mapped where it
+    // was read and told to the observer as a part of itself: from up to
+    // kShownBefore bytes before its first change to kShownAfter after it.
+    static constexpr std::size_t kShownBefore = 1024;
+    static constexpr std::size_t kShownAfter = 4096;
 
     // The columns of a table as its statement describes them, without
     // reading a row (a front end checks its column options with them).
@@ -145,13 +156,19 @@ private:
     void reportChanges(const std::vector<dataset::Field>& fields, const std::vector<std::size_t>& changed);
     void reportRow(long long w, long long v, bool changed);
     void changed(const dataset::Field& field);
-    // Puts back into t (the map's conversion of s) what convertText keeps.
+    // Puts back into t (the map's conversion of s) what keepText keeps.
     void keepWide(const std::string& column, const std::u16string& s, std::u16string& t);
+    // Maps `value` into `out` (its length or more; `out` may be the value
+    // itself) except what keepText keeps. Returns where the first byte
+    // changed (npos: none); from there on `before` gets up to kShownAfter
+    // bytes of the value as read, when given.
+    std::size_t mapKeeping(const std::string& column, std::string_view value, char* out, std::string* before);
+    void convertInPlace(dataset::Field& field, std::size_t body);
 
     std::optional<CharMap> map_; // the run's
     bool rowChanged_ = false;
     std::vector<std::size_t> changedFields_; // of the current row
-    std::string converted_;                  // convertText's result, its room reused
+    std::string converted_;                  // a value's conversion, its room reused
     RunObserver* observer_ = nullptr;
 
     // Grouped writes: the changed rows kept for the next group (and their

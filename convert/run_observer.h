@@ -21,7 +21,10 @@ public:
     // Finer detail for front ends that report more than the window shows.
     // A text value the map changes, before and after (Windows-1250 bytes;
     // in wide text a character Windows-1250 cannot hold shows as "?").
-    // The texts are views valid only during the call.
+    // The texts are views valid only during the call. A dry run tells a
+    // value of Converter::kAloneBytes or more as a part of itself, the same
+    // part of both texts: from up to Converter::kShownBefore bytes before
+    // its first change to Converter::kShownAfter bytes after it.
     virtual void valueChanged(const std::string& /*column*/, std::string_view /*before*/, std::string_view /*after*/) {}
     // Row w of a table has been read, before it is converted or written:
     // with grouped writes its rowDone comes once its group is committed,

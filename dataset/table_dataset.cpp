@@ -348,6 +348,15 @@ void TableDataset::writeWideText(Field& f, const std::u16string& text)
     f.changed = true;
 }
 
+void TableDataset::showChange(Field& f, std::string&& before, std::string&& after)
+{
+    if (!editing_)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    f.value = std::move(before); // gives back the room of a long value
+    f.newValue = std::move(after);
+    f.changed = true;
+}
+
 std::size_t TableDataset::beginWrite(const Field& f) const
 {
     if (!editing_)

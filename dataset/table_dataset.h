@@ -95,6 +95,9 @@ public:
     // is left with some other content.
     void writeText(Field& field, std::string&& text);
     void writeWideText(Field& field, const std::u16string& text);
+    // A change that is never written (a dry run): the field keeps only the
+    // parts of its value as read and of its new value that are shown.
+    void showChange(Field& field, std::string&& before, std::string&& after);
     // The field's value in the pending change becomes its text passed through
     // the map (anything with convertInto(text, out), as the character map
     // has), followed by the trailing characters that reading left out.

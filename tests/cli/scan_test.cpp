@@ -354,5 +354,50 @@ TEST_F(ScanTest, AProtectedRunKeepsEverySpanByteForByteAndConvertsTheRestExactly
     EXPECT_EQ(tableIn(parseJson(readFile(dir.file("again.json"))), notes)["rowsChanged"].get<long long>(), 0);
 }
 
+// A dry run maps a long value where it was read and keeps only the part it
+// shows: what it shows and counts must be what the run then writes.
+TEST_F(ScanTest, ALongValueInADryRunShowsAndCountsWhatTheRunWrites)
+{
+    const std::size_t n = 1200 * 1024; // over the size the engine maps in place
+    const std::vector<std::pair<std::string, Pieces>> lines = {
+        {"1", {{std::string(n, 'x') + "Kova~" + std::string(3000, 'y'), false}}},
+        // The first source character is protected: the change shown is the
+        // first one made, near the value's end.
+        {"2", {{"info@kovac.si", true}, {std::string(n, 'a') + " Kova~ d.o.o.", false}}},
+        // Only protected text: not changed.
+        {"3", {{std::string(n, 'z') + " ", false}, {"http://www.kovac.si/~ana", true}}},
+        {"4", {{"~" + std::string(n, 'c') + "{", false}}},
+    };
+    std::vector<Row> inserted, expected;
+    for (const auto& [id, pieces] : lines) {
+        inserted.push_back({id, joined(pieces, false)});
+        expected.push_back({id, joined(pieces, true)});
+    }
+    const std::string notes = create("long", "id int primary key, note text", inserted);
+    const std::vector<std::string> args = {"--table", notes, "--protect", "email,url"};
+    auto withReport = [&](std::vector<std::string> a, const std::string& report) {
+        a.insert(a.end(), {"--report", dir.file(report)});
+        return a;
+    };
+    auto dryArgs = withReport(args, "dry.json");
+    dryArgs.push_back("--dry-run");
+    const auto dry = cli(dryArgs);
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(rows(notes, "id"), inserted);
+    const auto run = cli(withReport(args, "run.json"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(rows(notes, "id"), expected);
+
+    const auto dryNote = columnIn(tableIn(parseJson(readFile(dir.file("dry.json"))), notes), "note");
+    const auto runNote = columnIn(tableIn(parseJson(readFile(dir.file("run.json"))), notes), "note");
+    EXPECT_EQ(dryNote["valuesChanged"].get<long long>(), 3);
+    EXPECT_EQ(dryNote["protectedSpans"], runNote["protectedSpans"]);
+    ASSERT_EQ(dryNote["examples"].size(), 3u);
+    EXPECT_EQ(dryNote["examples"], runNote["examples"]);
+    // Row 2's change, not its protected address.
+    EXPECT_EQ(dryNote["examples"][1]["after"].get<std::string>(),
+              "\xE2\x80\xA6" + std::string(47, 'a') + " Kova\xC4\x8D d.o.o.");
+}
+
 } // namespace
 } // namespace cc::test

@@ -52,12 +52,10 @@ TEST_F(RunTest, TheTextHookDecidesWhatChangesAndAValueItKeepsWholeIsNotWritten)
     // Keeps "@" and maps the rest, as --protect keeps e-mail addresses.
     const convert::CharMap map("^@[]\\~`{}|", "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0");
     std::vector<std::string> seen;
-    converter.Options.convertText = [&](const std::string& column, std::string_view value, std::string& out) {
+    converter.Options.keepText = [&](const std::string& column, std::string_view value, const convert::KeepPart& keep) {
         seen.push_back(column + "=" + std::string(value));
-        out.assign(value);
-        for (char& c : out)
-            if (c != '@')
-                c = static_cast<char>(map(static_cast<unsigned char>(c)));
+        for (std::size_t at = value.find('@'); at != std::string_view::npos; at = value.find('@', at + 1))
+            keep(at, at + 1);
     };
     run({"hooked"});
     EXPECT_EQ(sql.query("SELECT a, b FROM hooked ORDER BY id"),

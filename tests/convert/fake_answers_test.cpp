@@ -107,11 +107,9 @@ TEST_F(FakeAnswersTest, WideTextKeepsWhatTheTextHookKeeps)
     // Keeps "[": the hook sees the text as Windows-1250, "?" for what it
     // cannot hold, position for position.
     std::vector<std::string> seen;
-    converter.Options.convertText = [&](const std::string& column, std::string_view value, std::string& out) {
+    converter.Options.keepText = [&](const std::string& column, std::string_view value, const convert::KeepPart& keep) {
         seen.push_back(column + "=" + std::string(value));
-        out.assign(value);
-        for (char& c : out)
-            c = c == '~' ? '\xE8' : c == '?' ? 'Q' : c;
+        keep(2, 3);
     };
     run({"wide"});
     EXPECT_EQ(seen, (std::vector<std::string>{"w=?~[ ? x"}));
