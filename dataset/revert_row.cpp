@@ -9,6 +9,43 @@
 
 namespace cc::dataset {
 
+namespace {
+
+// A transaction begun by the database's own statements and rolled back
+// unless committed.
+class HeldTransaction {
+public:
+    HeldTransaction(odbc::Connection& connection, TransactionStatements statements)
+        : connection_(connection),
+          statements_(std::move(statements))
+    {
+        runTransactionStatement(connection_, statements_.begin);
+    }
+    ~HeldTransaction()
+    {
+        if (open_)
+            try {
+                runTransactionStatement(connection_, statements_.rollback);
+            } catch (const std::exception& e) {
+                odbc::releaseError(e); // the failure that ends the row is the one reported
+            }
+    }
+    HeldTransaction(const HeldTransaction&) = delete;
+    HeldTransaction& operator=(const HeldTransaction&) = delete;
+    void commit()
+    {
+        runTransactionStatement(connection_, statements_.commit);
+        open_ = false;
+    }
+
+private:
+    odbc::Connection& connection_;
+    TransactionStatements statements_;
+    bool open_ = true;
+};
+
+} // namespace
+
 RowReverter::RowReverter(odbc::Connection& connection, std::string table, std::vector<Field> fields,
                          std::string dbmsName, bool longDataAtExecution, int lockTimeoutSeconds)
     : connection_(connection),
@@ -25,11 +62,15 @@ RowReverter::~RowReverter() = default;
 // The changed columns of the row found by its key (as written or as read);
 // false when no row answers to it.
 bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, const std::vector<RevertColumn>& columns,
-                          std::vector<Now>& now)
+                          const std::vector<std::optional<ComparedByDigest>>& digests, std::vector<Now>& now)
 {
     std::string text = "SELECT ";
-    for (std::size_t n = 0; n < columns.size(); ++n)
-        text += (n ? ", " : "") + text::delimited(fields_[columns[n].field].name);
+    for (std::size_t n = 0; n < columns.size(); ++n) {
+        const auto& d = digests[n];
+        text += (n ? ", " : "")
+                + (d && d->sql ? d->sql->digest + ", " + d->sql->byteLength + ", " + d->sql->start
+                               : text::delimited(fields_[columns[n].field].name));
+    }
     text += " FROM " + text::delimited(table_) + " WHERE ";
     for (std::size_t n = 0; n < key.size(); ++n)
         text += (n ? " AND " : "") + text::delimited(fields_[key[n].field].name) + " = ?";
@@ -51,8 +92,37 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
     if (!st.fetch())
         return false;
     now.assign(columns.size(), {});
+    SQLUSMALLINT result = 1;
     for (std::size_t n = 0; n < columns.size(); ++n) {
         Now& v = now[n];
+        const auto& d = digests[n];
+        if (d && d->sql) {
+            const std::optional<std::string> digest = odbc::readWhole(st, result++, SQL_C_CHAR);
+            const std::optional<std::string> length = odbc::readWhole(st, result++, SQL_C_CHAR);
+            std::optional<std::string> start = odbc::readWhole(st, result++, fields_[columns[n].field].cType);
+            v.isNull = !digest;
+            if (v.isNull)
+                continue;
+            v.size = length ? std::stoull(*length) : 0;
+            v.start = start ? start->substr(0, kNowShown) : std::string();
+            v.isBefore = *digest == d->before && v.size == d->beforeSize;
+            v.isAfter = *digest == d->after && v.size == d->afterSize;
+            continue;
+        }
+        if (d) {
+            Sha256 digest;
+            v.isNull = !odbc::readPieces(st, result++, fields_[columns[n].field].cType,
+                                         [&](std::string_view bytes, std::size_t total) {
+                                             v.size = total;
+                                             digest.add(bytes);
+                                             if (v.start.size() < kNowShown)
+                                                 v.start.append(bytes.substr(0, kNowShown - v.start.size()));
+                                         });
+            const std::string hex = v.isNull ? std::string() : digest.hex();
+            v.isBefore = !v.isNull && hex == d->before && v.size == d->beforeSize;
+            v.isAfter = !v.isNull && hex == d->after && v.size == d->afterSize;
+            continue;
+        }
         const std::string& before = columns[n].before;
         const std::string& after = columns[n].after;
         std::size_t at = 0;
@@ -60,7 +130,7 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
         auto same = [&at](const std::string& value, std::string_view bytes) {
             return at + bytes.size() <= value.size() && value.compare(at, bytes.size(), bytes) == 0;
         };
-        v.isNull = !odbc::readPieces(st, static_cast<SQLUSMALLINT>(n + 1), fields_[columns[n].field].cType,
+        v.isNull = !odbc::readPieces(st, result++, fields_[columns[n].field].cType,
                                      [&](std::string_view bytes, std::size_t total) {
                                          if (at == 0) {
                                              v.size = total;
@@ -89,12 +159,35 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     std::vector<ColumnResult> results(columns.size());
     for (std::size_t n = 0; n < columns.size(); ++n)
         results[n].field = columns[n].field;
+    // Long values by their digests: the run's value is let go at once. The
+    // database compares them where it can, so that neither the read nor the
+    // UPDATE carries a long value but the one put back; else they are read
+    // and compared here, under a transaction that keeps the row from
+    // changing until it is written, and the UPDATE has no guard for them.
+    const auto locked = writeLockedTransaction(dbmsName_);
+    std::vector<std::optional<ComparedByDigest>> digests(columns.size());
+    bool comparedHere = false;
+    for (std::size_t n = 0; n < columns.size(); ++n) {
+        RevertColumn& c = columns[n];
+        if (std::max(c.before.size(), c.after.size()) < kDigestBytes)
+            continue;
+        auto sql = digestSql(fields_[c.field], dbmsName_);
+        if (!sql && !locked)
+            continue; // compared whole, and guarded by its value
+        comparedHere = comparedHere || !sql;
+        digests[n] = ComparedByDigest{std::move(sql), sha256Hex(c.before), sha256Hex(c.after), c.before.size(),
+                                      c.after.size()};
+        std::string().swap(c.after);
+    }
+    std::optional<HeldTransaction> transaction;
+    if (comparedHere && !dryRun) // a dry run only reads
+        transaction.emplace(connection_, *locked);
     std::vector<Now> now;
-    bool foundAsWritten = readRow(key, true, columns, now);
+    bool foundAsWritten = readRow(key, true, columns, digests, now);
     const bool keyChanged
         = std::any_of(key.begin(), key.end(), [](const RevertKey& k) { return k.asRead != k.asWritten; });
     // A converted key that holds its value before again: the row was put back already.
-    if (!foundAsWritten && !(keyChanged && readRow(key, false, columns, now))) {
+    if (!foundAsWritten && !(keyChanged && readRow(key, false, columns, digests, now))) {
         for (auto& r : results)
             r.outcome = RevertOutcome::RowGone;
         return results;
@@ -123,7 +216,8 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
         f.changed = false;
         f.newValue.clear();
     }
-    std::vector<std::size_t> setColumns, keys;
+    std::vector<std::size_t> setColumns, keys, byDigest;
+    std::map<std::size_t, std::string> guardExpressions;
     for (const auto& k : key) {
         Field& f = fields_[k.field];
         f.isNull = k.isNull;
@@ -133,17 +227,25 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     for (std::size_t n : toRevert) {
         Field& f = fields_[columns[n].field];
         f.isNull = false;
-        f.value = std::move(columns[n].after);
+        // The guard: the run's value, its digest, or none (the transaction
+        // holds the row).
+        const auto& d = digests[n];
+        f.value = !d ? std::move(columns[n].after) : d->sql ? d->after : std::string();
         f.newValue = std::move(columns[n].before);
         f.changed = true;
         setColumns.push_back(columns[n].field);
+        if (d) {
+            byDigest.push_back(columns[n].field);
+            guardExpressions[columns[n].field] = d->sql ? d->sql->digest : std::string();
+        }
     }
     std::sort(setColumns.begin(), setColumns.end());
     std::sort(keys.begin(), keys.end());
-    auto& update = updates_[setColumns];
+    std::sort(byDigest.begin(), byDigest.end());
+    auto& update = updates_[{setColumns, byDigest}];
     if (!update || !update->allocated())
         update = std::make_unique<UpdateStatement>(connection_, table_, fields_, setColumns, keys, dbmsName_,
-                                                   lockTimeoutSeconds_);
+                                                   lockTimeoutSeconds_, guardExpressions);
     const SQLLEN rows = update->executeReleasing(fields_, longDataAtExecution_);
     for (std::size_t n : toRevert) { // long values are not kept until the next row
         Field& f = fields_[columns[n].field];
@@ -153,6 +255,8 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     if (rows > 1)
         throw EODBCExpress("Table \"" + table_ + "\": putting a row back changed " + std::to_string(rows)
                            + " rows: the key does not identify one row; check those rows.");
+    if (transaction)
+        transaction->commit();
     for (std::size_t n : toRevert) {
         // Changed between the read and the write: kept, and what it holds is not known here.
         results[n].outcome = rows == 1 ? RevertOutcome::Reverted : RevertOutcome::Changed;

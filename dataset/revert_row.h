@@ -7,11 +7,14 @@
 
 #include "dataset/field.h"
 #include "dataset/update_statement.h"
+#include "dataset/value_digest.h"
 #include "odbc/statement.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cc::odbc {
@@ -31,6 +34,14 @@ struct RevertColumn {
     std::size_t field = 0;
     std::string before; // as the run read it
     std::string after;  // as the run wrote it
+};
+
+// A long value compared by its digest (value_digest.h), in the database or
+// as it is read: the run's value is then not held.
+struct ComparedByDigest {
+    std::optional<DigestSql> sql; // none: read and compared on the client
+    std::string before, after;    // the values' digests
+    std::size_t beforeSize = 0, afterSize = 0;
 };
 
 enum class RevertOutcome {
@@ -66,6 +77,8 @@ public:
 
     // A long value in a conflict is told by this many of its first bytes.
     static constexpr std::size_t kNowShown = 256;
+    // A value this long is compared by its digest where the dialect can.
+    static constexpr std::size_t kDigestBytes = 32u << 10;
 
 private:
     // What a column holds now, compared piece by piece as it is read: a
@@ -78,7 +91,7 @@ private:
         std::size_t size = 0;
     };
     bool readRow(const std::vector<RevertKey>& key, bool asWritten, const std::vector<RevertColumn>& columns,
-                 std::vector<Now>& now);
+                 const std::vector<std::optional<ComparedByDigest>>& digests, std::vector<Now>& now);
 
     odbc::Connection& connection_;
     std::string table_;
@@ -86,7 +99,8 @@ private:
     std::string dbmsName_;
     bool longDataAtExecution_;
     int lockTimeoutSeconds_;
-    std::map<std::vector<std::size_t>, std::unique_ptr<UpdateStatement>> updates_;
+    // By the columns set and those of them guarded by their digest.
+    std::map<std::pair<std::vector<std::size_t>, std::vector<std::size_t>>, std::unique_ptr<UpdateStatement>> updates_;
 };
 
 } // namespace cc::dataset

@@ -67,7 +67,7 @@ ParameterType parameterType(const Field& f, std::size_t valueBytes)
 UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string& table,
                                  const std::vector<Field>& fields, const std::vector<std::size_t>& setColumns,
                                  const std::vector<std::size_t>& keys, const std::string& dbmsName,
-                                 int lockTimeoutSeconds)
+                                 int lockTimeoutSeconds, const std::map<std::size_t, std::string>& guardExpressions)
     : statement_(connection)
 {
     text_ = "UPDATE " + text::delimited(table) + " SET ";
@@ -83,7 +83,12 @@ UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string
     for (std::size_t i : setColumns) {
         if (std::find(keys.begin(), keys.end(), i) != keys.end())
             continue; // a key's condition is its guard
-        text_ += " AND " + guarded(fields[i], guardForm(fields[i], dbmsName));
+        const auto expression = guardExpressions.find(i);
+        if (expression != guardExpressions.end() && expression->second.empty())
+            continue;
+        text_ += " AND "
+                 + (expression != guardExpressions.end() ? expression->second + " = ?"
+                                                         : guarded(fields[i], guardForm(fields[i], dbmsName)));
         parameters_.push_back(Parameter{i, false});
     }
     statement_.makeReadOnlyForwardOnly();

@@ -10,6 +10,7 @@
 #include "odbc/statement.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,10 +45,14 @@ ParameterType parameterType(const Field& field, std::size_t valueBytes);
 
 class UpdateStatement {
 public:
-    // Prepares the text for these columns (indexes into fields).
+    // Prepares the text for these columns (indexes into fields). A column in
+    // guardExpressions is guarded by that expression of it instead of
+    // itself (its value as read is then the expression's value), or by none
+    // when the expression is empty (the caller keeps the row from changing).
     UpdateStatement(odbc::Connection& connection, const std::string& table, const std::vector<Field>& fields,
                     const std::vector<std::size_t>& setColumns, const std::vector<std::size_t>& keys,
-                    const std::string& dbmsName, int lockTimeoutSeconds);
+                    const std::string& dbmsName, int lockTimeoutSeconds,
+                    const std::map<std::size_t, std::string>& guardExpressions = {});
 
     const std::string& text() const noexcept { return text_; }
     bool allocated() const noexcept { return statement_.allocated(); }

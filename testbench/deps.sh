@@ -10,6 +10,7 @@ packages=(
   libhunspell-dev                                  # the scan's real words
   hunspell-sl hunspell-hr hunspell-bs hunspell-sr  # and its dictionaries (tests of the scan)
   zlib1g-dev                                       # the journal test's reference CRC-32
+  libssl-dev                                       # SHA-256 of long values (OpenSSL)
   unixodbc unixodbc-dev odbcinst                   # ODBC driver manager
   odbc-postgresql libsqliteodbc tdsodbc            # drivers the tests stand in for "SQL Server"
   postgresql sqlite3                               # test and demo databases

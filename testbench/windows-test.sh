@@ -132,6 +132,16 @@ run_cli 0 undo --undo "$journal" --report "undo-$report"
 grep -q '"result": "done"' "undo-$report" || fail "no report of a finished undo named undo-$report"
 [[ $(hex_of wine_cli) == "$(original)" ]] || fail "--undo left"$'\n'"$(hex_of wine_cli)"$'\n'"instead of"$'\n'"$(original)"
 
+# A long value (over 32 KiB) is put back by comparing SHA-256 digests: the
+# program's, from Windows' own bcrypt, must agree with the database's.
+psql_sa -c "SET client_min_messages = warning; DROP TABLE IF EXISTS wine_long;
+  CREATE TABLE wine_long (id int PRIMARY KEY, t text); INSERT INTO wine_long VALUES (1, repeat('Ko~evje ', 5000));"
+long_before=$(psql_sa -c "SELECT md5(t) FROM wine_long")
+run_cli 0 long-run --dsn CodeconvertPg --table wine_long --journal long.jsonl
+[[ $(psql_sa -c "SELECT md5(t) FROM wine_long") != "$long_before" ]] || fail "the run left the long value as it was"
+run_cli 0 long-undo --undo long.jsonl
+[[ $(psql_sa -c "SELECT md5(t) FROM wine_long") == "$long_before" ]] || fail "--undo did not put the long value back: $(cat long-undo.out)"
+
 # A dry run and a scan read and report, and write nothing.
 run_cli 0 dry --dsn CodeconvertPg --table wine_cli --dry-run
 grep -q 'wine_cli' dry.out || fail "--dry-run named no table: $(cat dry.out)"

@@ -503,6 +503,34 @@ TEST_F(UndoTest, ALockWaitIsToldAsARunTellsIt)
     EXPECT_EQ(snapshot(done.shapes), done.before);
 }
 
+// The application changes a long value while the undo is about to put it
+// back: the undo never writes over the change. PostgreSQL's undo reads the
+// committed value at once, then waits for the row and finds it changed
+// (what it holds then is not known); SQLite's waits for the database's
+// write lock before it reads, and reads the change.
+TEST_F(UndoTest, ALongValueChangedWhileTheUndoWaitsToPutItBackIsKept)
+{
+    const TableShape notes{"notes", "id int primary key, note text", "id", {{"1", std::string(40000, 'x') + "~end"}}};
+    create(notes);
+    const std::string journal = dir.file("run.journal.jsonl");
+    ASSERT_EQ(run({notes}, journal).exitCode, 0);
+    SqlSession application(bench.dsn);
+    application.beginTransaction();
+    application.exec("UPDATE " + quotedName(name("notes")) + " SET note = 'edited' WHERE id = 1");
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        application.endTransaction(true);
+    });
+    const auto u = undo(journal, {"--report", dir.file("undo.json")});
+    commit.join();
+    EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+    const auto report = parseJson(readFile(dir.file("undo.json")));
+    ASSERT_EQ(report.at("conflicts").size(), 1u) << u.out;
+    EXPECT_EQ(report.at("conflicts").at(0).at("now").get<std::string>(),
+              bench.pg() ? "(changed during the undo)" : "edited");
+    EXPECT_EQ(sql.scalar("SELECT note FROM " + quotedName(name("notes"))), "edited");
+}
+
 // The connection lost in the middle of an undo (its server session ended
 // while it waited for a row): it stops there and is no conflict; the values
 // reverted stay reverted, and the same undo run again reverts the rest.
