@@ -65,13 +65,49 @@ bool readInPieces(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType, 
 bool readWhole(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::string& value, std::size_t piece)
 {
     value.clear();
-    return readInPieces(
-        statement, column, cType, piece,
-        // Room for the whole value at once, within reason: a driver's wrong
-        // total must not become one huge allocation (the count check
-        // reports it).
-        [&value](std::size_t total) { value.reserve(std::min<std::size_t>(total, std::size_t{64} << 20)); },
-        [&value](std::string_view bytes) { value.append(bytes); });
+    // Its length first, then all of it in one call: psqlODBC, asked for a
+    // part of a value, copies the whole value once more to hand out its
+    // parts (measured: 92 MB against 72 MB for a value of 20 MiB).
+    // Room for a terminator all the same, should a driver write one.
+    char probe[sizeof(SQLWCHAR)] = {};
+    SQLLEN indicator = 0;
+    // (SQLite's driver answers it with SQL_SUCCESS rather than 01004, and
+    // then gives the value from its start all the same.)
+    statement.check(api().GetData(statement.handle(), column, cType, probe, 0, &indicator));
+    if (indicator == SQL_NULL_DATA)
+        return false;
+    if (indicator == SQL_NO_TOTAL)
+        throw EODBCExpress("Unable to retrieve blob.  You may have to increase the BlobSize property.");
+    const auto total = static_cast<std::size_t>(indicator);
+    if (total == 0)
+        return true; // empty
+    if (total > kWholeAtOnce) {
+        // In pieces, within reason: a driver's wrong total must not become
+        // one huge allocation (the count check reports it).
+        return readInPieces(
+            statement, column, cType, piece, [&value](std::size_t) { value.reserve(kWholeAtOnce); },
+            [&value](std::string_view bytes) { value.append(bytes); });
+    }
+    const std::size_t term = terminatorSize(cType);
+    value.resize(total + term);
+    const SQLRETURN whole
+        = api().GetData(statement.handle(), column, cType, value.data(), static_cast<SQLLEN>(total + term), &indicator);
+    std::size_t delivered = 0;
+    if (whole == SQL_SUCCESS && (indicator == SQL_NO_TOTAL || indicator == static_cast<SQLLEN>(total))) {
+        delivered = total;
+    } else if (whole != SQL_NO_DATA) {
+        statement.check(whole); // else more, or less, than it said
+        delivered = indicator >= 0 ? std::min(total, static_cast<std::size_t>(indicator)) : 0;
+        if (delivered == total)
+            delivered = 0;
+    }
+    if (delivered != total) {
+        value.clear();
+        throw EODBCExpress("The driver delivered " + std::to_string(delivered) + " of " + std::to_string(total)
+                           + " bytes of a long value.");
+    }
+    value.resize(total);
+    return true;
 }
 
 bool readPieces(Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType,

@@ -346,7 +346,43 @@ protected:
     cc::datasource::Connection connection;
 };
 
-TEST_F(ReadWhole, ReadsTheValueInPiecesAskingOnlyForWhatIsMissing)
+TEST_F(ReadWhole, AsksForTheLengthThenForTheWholeValue)
+{
+    std::u16string wide = u"\u010C\u017D\u0160\u0106\u0110";
+    const std::string wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+    struct Case {
+        const char* name;
+        SQLSMALLINT cType;
+        std::string value;
+        std::vector<SQLLEN> bufferLens;
+    };
+    const Case cases[] = {
+        {"text", SQL_C_CHAR, "abcdefghij", {0, 11}},
+        {"empty, not NULL", SQL_C_CHAR, "", {0}},
+        {"binary has no terminator", SQL_C_BINARY, std::string("\0\x01\xFF\x03\x04\x05", 6), {0, 6}},
+        {"wide text has a two-byte terminator", SQL_C_WCHAR, wideBytes, {0, 12}},
+        {"longer than a piece", SQL_C_CHAR, std::string(70000, 'x'), {0, 70001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOdbc script;
+        cc::odbc::ScopedApi inner(script);
+        script.value = c.value;
+        cc::odbc::Statement statement(connection);
+        const auto read = cc::odbc::readWhole(statement, 3, c.cType);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, c.value);
+        std::vector<SQLLEN> lens;
+        for (const auto& call : script.getDataCalls) {
+            EXPECT_EQ(call.column, 3);
+            EXPECT_EQ(call.cType, c.cType);
+            lens.push_back(call.bufferLen);
+        }
+        EXPECT_EQ(lens, c.bufferLens);
+    }
+}
+
+TEST_F(ReadWhole, PiecesAskOnlyForWhatIsMissing)
 {
     std::u16string wide = u"\u010C\u017D\u0160\u0106\u0110";
     const std::string wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
@@ -381,9 +417,17 @@ TEST_F(ReadWhole, ReadsTheValueInPiecesAskingOnlyForWhatIsMissing)
         script.value = c.value;
         script.noTotalLater = c.noTotalLater;
         cc::odbc::Statement statement(connection);
-        const auto read = cc::odbc::readWhole(statement, 3, c.cType, c.piece);
-        ASSERT_TRUE(read);
-        EXPECT_EQ(*read, c.value);
+        std::string read;
+        std::size_t told = 0;
+        ASSERT_TRUE(cc::odbc::readPieces(
+            statement, 3, c.cType,
+            [&](std::string_view bytes, std::size_t total) {
+                read.append(bytes);
+                told = total;
+            },
+            c.piece));
+        EXPECT_EQ(read, c.value);
+        EXPECT_EQ(told, c.value.size());
         std::vector<SQLLEN> lens;
         for (const auto& call : script.getDataCalls) {
             EXPECT_EQ(call.column, 3);
@@ -415,9 +459,15 @@ TEST_F(ReadWhole, ADriverThatCannotTellTheLengthFailsTheRead)
 TEST_F(ReadWhole, ADriverThatStopsShortFailsTheRead)
 {
     fake.value = "abcdefghij";
-    fake.deliveringCalls = 2;
+    fake.deliveringCalls = 1; // tells the length, then gives nothing
     cc::odbc::Statement statement(connection);
     EXPECT_THROW(cc::odbc::readWhole(statement, 1, SQL_C_CHAR, 4), cc::EODBCExpress);
+    cc::odbc::Statement pieces(connection);
+    fake.deliveringCalls = 2;
+    fake.getDataCalls.clear();
+    EXPECT_THROW(cc::odbc::readPieces(
+                     pieces, 1, SQL_C_CHAR, [](std::string_view, std::size_t) {}, 4),
+                 cc::EODBCExpress);
 }
 
 TEST_F(ReadWhole, AFailedCallRaisesTheStatementsRecords)
