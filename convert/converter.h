@@ -19,10 +19,10 @@
 
 namespace cc::convert {
 
-// What a connection is made with.
 // A part of a text value, [begin, end), that keeps its bytes.
 using KeepPart = std::function<void(std::size_t begin, std::size_t end)>;
 
+// What a connection is made with.
 struct ConnectionSettings {
     std::string dataSource;
     std::string userName;

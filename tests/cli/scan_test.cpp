@@ -44,6 +44,15 @@ protected:
         return sql.query("SELECT * FROM " + quotedName(table) + " ORDER BY " + orderBy);
     }
 
+    // The arguments with a report into the test's folder, and more.
+    std::vector<std::string> withReport(std::vector<std::string> args, const std::string& report,
+                                        const std::vector<std::string>& more = {})
+    {
+        args.insert(args.end(), {"--report", dir.file(report)});
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
     CliResult cli(std::vector<std::string> args)
     {
         args.insert(args.begin(), {"--dsn", bench.dsn});
@@ -319,13 +328,7 @@ TEST_F(ScanTest, AProtectedRunKeepsEverySpanByteForByteAndConvertsTheRestExactly
     const std::string notes = create("notes", "id int primary key, note varchar(300), link varchar(100)", inserted);
     const std::vector<std::string> args = {"--table", notes, "--protect", "email,url,path"};
 
-    auto withReport = [&](std::vector<std::string> a, const std::string& report) {
-        a.insert(a.end(), {"--report", dir.file(report)});
-        return a;
-    };
-    auto dryArgs = withReport(args, "dry.json");
-    dryArgs.push_back("--dry-run");
-    const auto dry = cli(dryArgs);
+    const auto dry = cli(withReport(args, "dry.json", {"--dry-run"}));
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(rows(notes, "id"), inserted);
     EXPECT_NE(dry.out.find("  note: 4 values would change, 4 protected spans kept\n"), std::string::npos) << dry.out;
@@ -375,13 +378,7 @@ TEST_F(ScanTest, ALongValueInADryRunShowsAndCountsWhatTheRunWrites)
     }
     const std::string notes = create("long", "id int primary key, note text", inserted);
     const std::vector<std::string> args = {"--table", notes, "--protect", "email,url"};
-    auto withReport = [&](std::vector<std::string> a, const std::string& report) {
-        a.insert(a.end(), {"--report", dir.file(report)});
-        return a;
-    };
-    auto dryArgs = withReport(args, "dry.json");
-    dryArgs.push_back("--dry-run");
-    const auto dry = cli(dryArgs);
+    const auto dry = cli(withReport(args, "dry.json", {"--dry-run"}));
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(rows(notes, "id"), inserted);
     const auto run = cli(withReport(args, "run.json"));

@@ -344,12 +344,29 @@ protected:
     FakeOdbc fake;
     cc::odbc::ScopedApi scope{fake};
     cc::datasource::Connection connection;
+
+    // The buffer length of each SQLGetData call, each for column 3 in cType.
+    static std::vector<SQLLEN> bufferLengths(const FakeOdbc& script, SQLSMALLINT cType)
+    {
+        std::vector<SQLLEN> lens;
+        for (const auto& call : script.getDataCalls) {
+            EXPECT_EQ(call.column, 3);
+            EXPECT_EQ(call.cType, cType);
+            lens.push_back(call.bufferLen);
+        }
+        return lens;
+    }
+    // "ČŽŠĆĐ" as the bytes of UTF-16.
+    static std::string wideText()
+    {
+        const std::u16string wide = u"\u010C\u017D\u0160\u0106\u0110";
+        return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+    }
 };
 
 TEST_F(ReadWhole, AsksForTheLengthThenForTheWholeValue)
 {
-    std::u16string wide = u"\u010C\u017D\u0160\u0106\u0110";
-    const std::string wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+    const std::string wideBytes = wideText();
     struct Case {
         const char* name;
         SQLSMALLINT cType;
@@ -372,20 +389,13 @@ TEST_F(ReadWhole, AsksForTheLengthThenForTheWholeValue)
         const auto read = cc::odbc::readWhole(statement, 3, c.cType);
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, c.value);
-        std::vector<SQLLEN> lens;
-        for (const auto& call : script.getDataCalls) {
-            EXPECT_EQ(call.column, 3);
-            EXPECT_EQ(call.cType, c.cType);
-            lens.push_back(call.bufferLen);
-        }
-        EXPECT_EQ(lens, c.bufferLens);
+        EXPECT_EQ(bufferLengths(script, c.cType), c.bufferLens);
     }
 }
 
 TEST_F(ReadWhole, PiecesAskOnlyForWhatIsMissing)
 {
-    std::u16string wide = u"\u010C\u017D\u0160\u0106\u0110";
-    const std::string wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+    const std::string wideBytes = wideText();
     struct Case {
         const char* name;
         SQLSMALLINT cType;
@@ -428,13 +438,7 @@ TEST_F(ReadWhole, PiecesAskOnlyForWhatIsMissing)
             c.piece));
         EXPECT_EQ(read, c.value);
         EXPECT_EQ(told, c.value.size());
-        std::vector<SQLLEN> lens;
-        for (const auto& call : script.getDataCalls) {
-            EXPECT_EQ(call.column, 3);
-            EXPECT_EQ(call.cType, c.cType);
-            lens.push_back(call.bufferLen);
-        }
-        EXPECT_EQ(lens, c.bufferLens);
+        EXPECT_EQ(bufferLengths(script, c.cType), c.bufferLens);
     }
 }
 
