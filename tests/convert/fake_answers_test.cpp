@@ -38,6 +38,11 @@ public:
             return SpyApi::GetData(stmt, column, cType, buffer, bufferLen, indicator);
         const std::size_t bytes = value.size() * sizeof(char16_t);
         *indicator = static_cast<SQLLEN>(bytes);
+        // Its length alone (no room), or all of it.
+        if (static_cast<std::size_t>(bufferLen) < bytes + sizeof(char16_t)) {
+            EXPECT_EQ(bufferLen, 0) << "a part of the value was asked for";
+            return SQL_SUCCESS_WITH_INFO;
+        }
         std::memcpy(buffer, value.data(), bytes);
         std::memset(static_cast<char*>(buffer) + bytes, 0, sizeof(char16_t));
         return SQL_SUCCESS;
