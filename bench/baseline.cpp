@@ -1,7 +1,8 @@
 // The floor of this design: the product's call pattern written directly
 // against ODBC, with none of the product's code. The same SELECT text and
 // statement attributes, one SQLFetch per row, SQLGetData for the same
-// columns in the same pieces, the same byte map, and for each changed row
+// columns in the same calls (a value's length, then all of it), the same
+// byte map, and for each changed row
 // one execution of the UPDATE for its set of changed columns: SET those
 // columns, WHERE the key as read, then each changed column still holding
 // its value as read; one prepared statement per set of changed columns,
@@ -266,11 +267,11 @@ void Baseline::bindParameters(Update& update)
 
 void Baseline::readWhole(const Statement& select, Column& c)
 {
+    // Its length first (no room), then all of it in one call.
     const std::size_t term = c.terminator();
+    char probe[sizeof(SQLWCHAR)] = {};
     SQLLEN indicator = 0;
-    SQLRETURN rc = select.check(SQLGetData(select.handle(), c.number, c.cType, c.data.data(),
-                                           static_cast<SQLLEN>(kPiece + term), &indicator),
-                                "get data");
+    select.check(SQLGetData(select.handle(), c.number, c.cType, probe, 0, &indicator), "get data");
     if (indicator == SQL_NULL_DATA) {
         c.length = SQL_NULL_DATA;
         return;
@@ -278,19 +279,15 @@ void Baseline::readWhole(const Statement& select, Column& c)
     if (indicator == SQL_NO_TOTAL)
         throw std::runtime_error("the driver did not tell the length of " + c.name);
     const auto total = static_cast<std::size_t>(indicator);
-    std::size_t got = std::min(total, kPiece);
-    if (total > kPiece && c.data.size() < total + term)
+    c.length = 0;
+    if (total == 0)
+        return;
+    if (c.data.size() < total + term)
         c.data.resize(total + term);
-    while (rc == SQL_SUCCESS_WITH_INFO && got < total) {
-        const std::size_t ask = std::min(kPiece, total - got);
-        rc = SQLGetData(select.handle(), c.number, c.cType, c.data.data() + got, static_cast<SQLLEN>(ask + term),
-                        &indicator);
-        if (rc == SQL_NO_DATA)
-            break;
-        select.check(rc, "get data");
-        got += indicator == SQL_NO_TOTAL ? ask : std::min(ask, static_cast<std::size_t>(indicator));
-    }
-    if (got != total)
+    const SQLRETURN rc = select.check(SQLGetData(select.handle(), c.number, c.cType, c.data.data(),
+                                                 static_cast<SQLLEN>(total + term), &indicator),
+                                      "get data");
+    if (rc != SQL_SUCCESS || (indicator != SQL_NO_TOTAL && indicator != static_cast<SQLLEN>(total)))
         throw std::runtime_error("short read of " + c.name);
     c.length = static_cast<SQLLEN>(total);
 }
