@@ -2,7 +2,7 @@
 // Comparing a long text value in the database by its digest instead of the
 // value itself. A statement that compares a value carries it, and the
 // drivers copy what they send and what they read (psqlODBC: into libpq's
-// buffers, which grow by doubling, and once more for SQLGetData), so that
+// buffers, which grow by doubling, and into copies of its own), so that
 // comparing a long value costs several times its size in the client.
 
 #include "dataset/field.h"
