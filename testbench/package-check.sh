@@ -45,7 +45,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version is $(field Version), the build's is $version"
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
-for library in 'libodbc[0-9]+' libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 'libstdc\+\+6'; do
+for library in 'libodbc[0-9]+' 'libssl[0-9]+' libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 'libstdc\+\+6'; do
   [[ $depends =~ (^|, )$library( |,|$) ]] || fail "Depends does not name $library: $depends"
 done
 
