@@ -246,7 +246,16 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     if (!update || !update->allocated())
         update = std::make_unique<UpdateStatement>(connection_, table_, fields_, setColumns, keys, dbmsName_,
                                                    lockTimeoutSeconds_, guardExpressions);
-    const SQLLEN rows = update->executeReleasing(fields_, longDataAtExecution_);
+    SQLLEN rows = 0;
+    try {
+        rows = update->executeReleasing(fields_, longDataAtExecution_);
+    } catch (...) {
+        // SQLite refuses to roll back while a statement that failed is
+        // still open.
+        if (transaction)
+            update->close();
+        throw;
+    }
     for (std::size_t n : toRevert) { // long values are not kept until the next row
         Field& f = fields_[columns[n].field];
         std::string().swap(f.value);

@@ -531,6 +531,37 @@ TEST_F(UndoTest, ALongValueChangedWhileTheUndoWaitsToPutItBackIsKept)
     EXPECT_EQ(sql.scalar("SELECT note FROM " + quotedName(name("notes"))), "edited");
 }
 
+// A long value that the database refuses to take back is a conflict, and
+// the rows after it are reverted and stay reverted: whatever the undo held
+// open for the refused row (SQLite's write lock) ends with it.
+TEST_F(UndoTest, ARefusedLongValueIsAConflictAndTheRowsAfterItAreReverted)
+{
+    const RunDone done = runShop();
+    const std::string partners = quotedName(name("partners"));
+    if (bench.pg())
+        sql.exec("ALTER TABLE " + partners + " ADD CONSTRAINT no_old_note CHECK (right(note, 4) <> '~end')");
+    else
+        // SQLite cannot add a CHECK to a table: a trigger refuses as one would.
+        sql.exec("CREATE TRIGGER " + quotedName(name("no_old_note")) + " BEFORE UPDATE OF note ON " + partners
+                 + " WHEN NEW.note LIKE '%~end' BEGIN SELECT RAISE(ABORT, 'CHECK constraint failed: no_old_note'); "
+                   "END");
+
+    const auto u = undo(done.journal, {"--report", dir.file("undo.json")});
+    EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+    const auto report = parseJson(readFile(dir.file("undo.json")));
+    EXPECT_EQ(report.at("result").get<std::string>(), "conflicts") << u.out << u.err;
+    for (const auto& c : report.at("conflicts")) {
+        EXPECT_EQ(c.at("key").get<std::string>(), "id=3");
+        EXPECT_EQ(c.at("reason").get<std::string>(), "notReverted");
+    }
+    // Row 3 keeps what the run wrote; every other row is as before the run,
+    // read on a connection of its own after the undo ended.
+    auto expected = done.before;
+    expected[0][2] = snapshot(done.shapes)[0][2];
+    EXPECT_NE(expected[0][2], done.before[0][2]);
+    EXPECT_EQ(snapshot(done.shapes), expected);
+}
+
 // The connection lost in the middle of an undo (its server session ended
 // while it waited for a row): it stops there and is no conflict; the values
 // reverted stay reverted, and the same undo run again reverts the rest.
