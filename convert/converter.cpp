@@ -173,10 +173,13 @@ void Converter::readTable(const std::string& line, bool grouped)
     long long v = 0;
     const dataset::LockClock clock(Options.lockTimeoutSeconds);
     try {
-        if (Options.readCandidatesOnly)
-            chooseRows(line);
+        // Counting the candidate rows would run their filter over the whole
+        // table a second time, before the first row shows: a filtered read
+        // goes without a row count.
+        const bool filtered = Options.readCandidatesOnly && chooseRows(line);
         tbTable.open();
-        v = tbTable.rowCount();
+        if (!filtered)
+            v = tbTable.rowCount();
     } catch (const EODBC& e) {
         if (!e.lockWait())
             throw;
@@ -219,8 +222,8 @@ void Converter::readTable(const std::string& line, bool grouped)
 
 // The table's statement for a run that reads only the rows it may change:
 // its text columns as a statement that reads no row describes them, then
-// the filter made of those the run converts.
-void Converter::chooseRows(const std::string& line)
+// the filter made of those the run converts. Whether a filter is in force.
+bool Converter::chooseRows(const std::string& line)
 {
     const std::string select = "SELECT * FROM " + text::delimited(line);
     tbTable.setSql(select + " WHERE 1 = 0");
@@ -241,6 +244,7 @@ void Converter::chooseRows(const std::string& line)
         tbTable.setSql(select);
     }
     observer_->tableRead(read.filter.has_value(), read.readWholeBecause);
+    return read.filter.has_value();
 }
 
 bool Converter::converts(const std::string& line, const dataset::Field& field) const

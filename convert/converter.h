@@ -143,7 +143,7 @@ public:
 
 private:
     void readTable(const std::string& line, bool grouped);
-    void chooseRows(const std::string& line);
+    bool chooseRows(const std::string& line);
     // Whether the run converts this column of the table: text, not excluded.
     bool converts(const std::string& line, const dataset::Field& field) const;
     odbc::Connection& groupWrites();

@@ -43,8 +43,8 @@ public:
     virtual void rowRetried() {}
     // Before a table's first row, in a run that reads only the rows it may
     // change (RunOptions::readCandidatesOnly): whether this table is read so,
-    // or else why it is read whole. The row count v of rowDone is then the
-    // count of the rows read, not of the table's.
+    // or else why it is read whole. A table read so has no row count: v of
+    // rowDone is then 0.
     virtual void tableRead(bool /*filtered*/, const std::string& /*readWholeBecause*/) {}
 };
 

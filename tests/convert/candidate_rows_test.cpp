@@ -129,7 +129,8 @@ TEST_F(CandidateRowsTest, OnlyTheCandidatesAreReadAndTheTableEndsAsAfterReadingE
     EXPECT_EQ(some.filtered, std::vector<bool>{true});
     EXPECT_EQ(all.rows, static_cast<long long>(f.rows.size()));
     EXPECT_EQ(some.rows, f.candidates);
-    EXPECT_EQ(some.lastCount, f.candidates); // the row count is that of the rows read
+    EXPECT_EQ(some.lastCount, 0); // the candidates are not counted beforehand
+    EXPECT_EQ(all.lastCount, static_cast<long long>(f.rows.size()));
     EXPECT_EQ(some.changed, f.candidates);
     EXPECT_EQ(all.changed, f.candidates);
     // The run did convert: the source bytes are gone from c, v and t, kept in x and b.
