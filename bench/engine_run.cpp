@@ -308,13 +308,15 @@ private:
     }
 
     // One long value, converted and written by the runner, without and with
-    // its journal (the command-line runner keeps one by default).
+    // its journal (the command-line runner keeps one by default), and the
+    // least the driver holds to write it back (long_floor.cpp).
     void measureLongValue()
     {
         f_.longBytes = static_cast<long long>(o_.longMb) * 1024 * 1024;
         const std::string bytes = std::to_string(f_.longBytes);
         log_ << "  one value of " << o_.longMb << " MiB:" << std::flush;
-        for (const std::string method : {"runner", "runner+journal"}) {
+        for (const std::string& method :
+             {std::string("runner"), std::string("runner+journal"), kFloorCursorOpen, kFloorCursorClosed}) {
             steps_.run("long-workload", {"--table", kLongTable, "--bytes", bytes});
             std::vector<std::string> more = {"--table", kLongTable, "--quick-source"};
             addJournalSync(method, more);

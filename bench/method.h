@@ -37,5 +37,8 @@ MethodResult runBaseline(const Route& route, const std::string& table);
 // One UPDATE that translates the text columns in the database: over the rows
 // holding a source character in one of them, or over every row.
 MethodResult runSetBased(const Engine& engine, const Route& route, const std::string& table, bool everyRow);
+// One long value read and written back by its key in plain ODBC, with no
+// guard and no copy of our own: the least the driver itself holds for it.
+MethodResult runLongFloor(const Route& route, const std::string& table, bool closeCursorFirst);
 
 } // namespace cc::bench

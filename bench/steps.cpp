@@ -91,6 +91,8 @@ int runStepHere(const Options& o)
         reportMethod(runProduct(route, o.table, productSettings(o)));
     } else if (o.step == "baseline") {
         reportMethod(runBaseline(route, o.table));
+    } else if (o.step == kFloorCursorOpen || o.step == kFloorCursorClosed) {
+        reportMethod(runLongFloor(route, o.table, o.step == kFloorCursorClosed));
     } else if (o.step == "set-based" || o.step == "set-based (all rows)") {
         reportMethod(runSetBased(engine, route, o.table, o.step != "set-based"));
     } else if (o.step == "workload") {

@@ -14,6 +14,11 @@ inline const std::string kSourceTable = "bench_source";
 inline const std::string kMemoryTable = "bench_memory";
 inline const std::string kLongTable = "bench_long";
 
+// The long value written back in plain ODBC (long_floor.cpp), as the
+// memory runs over it name it.
+inline const std::string kFloorCursorOpen = "write-back floor, cursor open";
+inline const std::string kFloorCursorClosed = "write-back floor, cursor closed";
+
 // The methods, in the order they run and are shown, each with the table it
 // converts (a fresh copy of the source); the method's name is its step's.
 struct MethodTable {

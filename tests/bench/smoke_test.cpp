@@ -153,7 +153,9 @@ TEST_F(BenchmarkTest, AllMethodsAgreeAndTheJsonHoldsTheNamedRatios)
     EXPECT_GT(memory.at("runner_peak_kb").get<long>(), 0);
     EXPECT_GT(memory.at("runner_peak_kb_10n").get<long>(), 0);
     EXPECT_EQ(memory.at("long_value").at("bytes"), 1024 * 1024);
-    for (const char* method : {"runner", "runner+journal"})
+    // The driver's own floor for writing the value back, beside the runner.
+    for (const char* method :
+         {"runner", "runner+journal", "write-back floor, cursor open", "write-back floor, cursor closed"})
         EXPECT_GT(memory.at("long_value").at("methods").at(method).at("peak_kb").get<long>(), 0) << method;
     // The command-line runner over the value of each shape, and its undo (which must have reverted the value:
     // a problem otherwise), each with its multiple of the value; the dry run is the reference, with no goal.
