@@ -5,6 +5,7 @@
 #include "dataset/candidate_rows.h"
 #include "dataset/group_transaction.h"
 #include "dataset/lock_wait.h"
+#include "dataset/read_ahead.h"
 #include "dataset/write_back.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
@@ -101,6 +102,7 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
     }
     const bool grouped = !Options.dryRun && Options.batchRows > 1;
     if (!grouped) {
+        tbTable.ReadsAhead = false;
         tbTable.writeThrough(nullptr);
         readTable(line, false);
         return;
@@ -121,13 +123,15 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
 }
 
 // The table's own connection when its cursor stays open across a commit
-// (psqlODBC, SQLite); else (SQL Server's drivers close it by default) a
-// second connection with the same settings, whose transactions leave the
-// reading cursor alone.
+// (SQLite); else a second connection with the same settings, whose
+// transactions leave the reading cursor alone: where the cursor would close
+// at a commit (SQL Server's drivers by default), and where the rows are read
+// ahead beside the writes (PostgreSQL).
 odbc::Connection& Converter::groupWrites()
 {
     Database.connect();
-    if (Database.cursorsSurviveCommit()) {
+    tbTable.ReadsAhead = dataset::readsAheadBesideWrites(Database.infoText(SQL_DBMS_NAME).value_or(""));
+    if (Database.cursorsSurviveCommit() && !tbTable.ReadsAhead) {
         tbTable.writeThrough(nullptr);
         return Database;
     }

@@ -40,6 +40,7 @@ TableDataset::~TableDataset() { releaseStatement(); }
 
 void TableDataset::forget() noexcept
 {
+    readAhead_.reset();
     active_ = false;
     eof_ = true;
     editing_ = false;
@@ -52,6 +53,7 @@ void TableDataset::forget() noexcept
 
 void TableDataset::close() noexcept
 {
+    readAhead_.reset(); // before the cursor closes under it
     if (statement_ && statement_->allocated() && active_) {
         try {
             statement_->closeCursor();
@@ -63,7 +65,7 @@ void TableDataset::close() noexcept
 
 void TableDataset::releaseStatement() noexcept
 {
-    forget();
+    forget(); // the reading thread first: it uses the statement
     writeBack_.reset();
     if (statement_)
         statement_->reset();
@@ -222,23 +224,21 @@ void TableDataset::sizeNextBlock(std::size_t bytes)
     statement_->setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, blockRows_);
 }
 
-void TableDataset::fetchRow()
+bool TableDataset::readRow(RowValues& row)
 {
     odbc::Statement& st = *statement_;
-    editing_ = false;
-    restored_ = false;
-    if (!nextRowOfBlock()) {
-        eof_ = true;
-        return;
-    }
+    if (!nextRowOfBlock())
+        return false;
     const bool block = blockRoom_ > 1;
     if (block && rowStatus_[position_] == SQL_ROW_ERROR)
         throw EDatabaseError("The driver could not read row " + std::to_string(position_ + 1)
                              + " of the rows it fetched; nothing of it was changed.");
     bool positioned = false;
-    for (auto& f : fields_) {
-        f.changed = false;
-        f.newValue.clear();
+    row.values.resize(fields_.size());
+    row.bytes = 0;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const Field& f = fields_[i];
+        RowValues::Value& v = row.values[i];
         if (f.type == FieldType::ftUnknown)
             continue;
         if (f.readWhole) {
@@ -248,32 +248,54 @@ void TableDataset::fetchRow()
                 st.position(static_cast<SQLSETPOSIROW>(position_ + 1));
                 positioned = true;
             }
-            f.isNull = !odbc::readWhole(st, f.number, f.cType, f.value);
-            blockBytes_ += f.value.size();
+            v.isNull = !odbc::readWhole(st, f.number, f.cType, v.bytes);
+            row.bytes += v.bytes.size();
             continue;
         }
         const SQLLEN indicator = f.indicators[position_];
         const char* data = f.buffer.data() + position_ * f.width;
-        f.isNull = indicator == SQL_NULL_DATA;
-        if (f.isNull) {
-            f.value.clear();
+        v.isNull = indicator == SQL_NULL_DATA;
+        if (v.isNull)
             continue;
-        }
+        row.bytes += f.width;
         const std::size_t room = f.width - odbc::terminatorSize(f.cType);
         if (f.cType == SQL_C_DOUBLE) {
-            f.value.assign(data, sizeof(double));
+            v.bytes.assign(data, sizeof(double));
         } else if (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room) {
             // Writing a cut value back would lose its end: stop instead.
             throw EDatabaseError("The value of column " + f.name + " is longer than the driver said it could be ("
                                  + std::to_string(f.size) + "); the row was not changed.");
         } else {
-            f.value.assign(data, static_cast<std::size_t>(indicator));
+            v.bytes.assign(data, static_cast<std::size_t>(indicator));
         }
-        blockBytes_ += f.width;
     }
+    blockBytes_ += row.bytes;
     if (block && position_ + 1 == fetched_) {
         sizeNextBlock(blockBytes_);
         blockBytes_ = 0;
+    }
+    return true;
+}
+
+void TableDataset::fetchRow()
+{
+    editing_ = false;
+    restored_ = false;
+    RowValues row;
+    if (!(readAhead_ ? readAhead_->next(row) : readRow(row))) {
+        eof_ = true;
+        return;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        Field& f = fields_[i];
+        f.changed = false;
+        f.newValue.clear();
+        if (f.type == FieldType::ftUnknown)
+            continue;
+        f.isNull = row.values[i].isNull;
+        f.value.swap(row.values[i].bytes);
+        if (f.isNull)
+            f.value.clear();
     }
 }
 
@@ -281,6 +303,9 @@ void TableDataset::next()
 {
     if (!active_ || eof_)
         return;
+    if (ReadsAhead && !readAhead_ && writeBack_ && writeBack_->located())
+        readAhead_ = std::make_unique<ReadAhead>([this](RowValues& row) { return readRow(row); }, 2 * blockRoom_,
+                                                 2 * kBlockBytes);
     fetchRow();
 }
 

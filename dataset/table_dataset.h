@@ -5,6 +5,7 @@
 
 #include "dataset/field.h"
 #include "dataset/group_transaction.h"
+#include "dataset/read_ahead.h"
 #include "dataset/row_change.h"
 #include "dataset/text_parameters.h"
 #include "dataset/write_back.h"
@@ -37,6 +38,14 @@ public:
     // than 1 only where the driver reads long values of a block's rows
     // (SQL_GD_BLOCK); fewer while the rows are long (kBlockBytes).
     std::size_t RowsPerFetch = 1;
+    // Reads the rows ahead on a thread of its own (ReadAhead) while the
+    // current row is converted and written, from the row after the first
+    // changed one on (locating the table describes the statement and asks
+    // the catalog on the reading connection, which the thread then has to
+    // itself). Only with writes through another connection (writeThrough)
+    // and where the database's reading locks nothing a write waits for
+    // (readsAheadBesideWrites).
+    bool ReadsAhead = false;
     // Set where a group's transaction is begun and ended by the database's
     // own statements while autocommit stays on (group_transaction.h); none:
     // the write connection's autocommit is off and SQLEndTran ends it.
@@ -165,6 +174,10 @@ private:
     void describe();
     void bind();
     void fetchRow();
+    // The cursor's next row as read, false after the last (the reading
+    // thread's work while it runs: it touches the statement, the block's
+    // state and the fields' bound buffers, never the fields' values).
+    bool readRow(RowValues& row);
     // The next row of the block, fetching the next block when it is read:
     // false at the end of the rows.
     bool nextRowOfBlock();
@@ -193,6 +206,7 @@ private:
     std::size_t blockBytes_ = 0; // of the block's rows read so far
     std::vector<SQLUSMALLINT> rowStatus_;
     std::unique_ptr<WriteBack> writeBack_;
+    std::unique_ptr<ReadAhead> readAhead_;
 };
 
 } // namespace cc::dataset

@@ -59,6 +59,7 @@ public:
     std::vector<std::size_t> writableChangedColumns();
     // Finds the table name and the key columns once per table.
     void locate();
+    bool located() const noexcept { return located_; }
     // Reads the current row again by its key as read, into the dataset's
     // fields. Raises "No Data Found" when the row is gone or still holds
     // exactly what was read (the write was cancelled, or the key as read
