@@ -7,16 +7,18 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/table_text.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace cc::test {
 namespace {
 
 // Counts the fetches of the table's cursor (the statement that reads the
-// table whole).
+// table whole). Rows may be read ahead on a thread of their own, while the
+// run's thread prepares and fetches its writes' results.
 class FetchCounter : public odbc::Api {
 public:
-    std::size_t fetches = 0;
+    std::atomic<std::size_t> fetches = 0;
     SQLRETURN Prepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) override
     {
         const auto* chars = reinterpret_cast<const char*>(text);
@@ -32,7 +34,7 @@ public:
     }
 
 private:
-    SQLHSTMT cursor_ = SQL_NULL_HSTMT;
+    std::atomic<SQLHSTMT> cursor_ = SQL_NULL_HSTMT;
 };
 
 class BlockReadTest : public EngineTest {

@@ -53,6 +53,7 @@ SQLRETURN ConnectionSpy::GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALL
                                     SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT max, SQLSMALLINT* length)
 {
     SQLRETURN rc = SpyApi::GetDiagRec(type, handle, record, state, native, text, max, length);
+    const std::lock_guard lock(failuresMutex_); // rows read ahead fail on a thread of their own
     if (record == 1)
         failures.emplace_back();
     if (SQL_SUCCEEDED(rc) && !failures.empty())

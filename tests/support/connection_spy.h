@@ -7,6 +7,7 @@
 #include "tests/support/spy_api.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     static std::string states(const std::vector<TErrorRec>& records);
 
 private:
+    std::mutex failuresMutex_;
     std::vector<SQLHANDLE> open_;
     SQLHSTMT update_ = SQL_NULL_HANDLE;
     int updates_ = 0;
