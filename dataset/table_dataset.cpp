@@ -281,7 +281,9 @@ void TableDataset::fetchRow()
 {
     editing_ = false;
     restored_ = false;
-    RowValues row;
+    // The values change places with the fields': their buffers are used
+    // again for the next row read here.
+    RowValues& row = taken_;
     if (!(readAhead_ ? readAhead_->next(row) : readRow(row))) {
         eof_ = true;
         return;

@@ -207,6 +207,7 @@ private:
     std::vector<SQLUSMALLINT> rowStatus_;
     std::unique_ptr<WriteBack> writeBack_;
     std::unique_ptr<ReadAhead> readAhead_;
+    RowValues taken_; // the row read last, then the values it replaced
 };
 
 } // namespace cc::dataset
