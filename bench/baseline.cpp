@@ -18,6 +18,7 @@
 #include "bench/method.h"
 #include "bench/odbc_link.h"
 #include "bench/stopwatch.h"
+#include "bench/workload.h"
 
 #include <algorithm>
 #include <array>
@@ -77,10 +78,8 @@ std::array<unsigned char, 256> yusciiMap()
     std::array<unsigned char, 256> map{};
     for (int c = 0; c < 256; ++c)
         map[c] = static_cast<unsigned char>(c);
-    const char* from = "^@[]\\~`{}|";
-    const char* to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
-    for (int k = 0; k < 10; ++k)
-        map[static_cast<unsigned char>(from[k])] = static_cast<unsigned char>(to[k]);
+    for (std::size_t k = 0; k < kMapFrom.size(); ++k)
+        map[static_cast<unsigned char>(kMapFrom[k])] = static_cast<unsigned char>(kMapTo[k]);
     return map;
 }
 

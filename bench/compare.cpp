@@ -91,16 +91,9 @@ private:
     std::array<char, 32768> buffer_{};
 };
 
-const std::string kFrom = "^@[]\\~`{}|";
-const std::string kTo = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
-
 std::string mapped(std::string text)
 {
-    for (char& c : text) {
-        const auto at = kFrom.find(c);
-        if (at != std::string::npos)
-            c = kTo[at];
-    }
+    mapInPlace(text);
     return text;
 }
 

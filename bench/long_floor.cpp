@@ -9,22 +9,13 @@
 #include "bench/method.h"
 #include "bench/odbc_link.h"
 #include "bench/stopwatch.h"
+#include "bench/workload.h"
 
 #include <stdexcept>
 
 namespace cc::bench {
 
 namespace {
-
-// The benchmark's map (the same as the baseline's and the set-based one's).
-void mapInPlace(std::string& value)
-{
-    static const std::string from = "^@[]\\~`{}|";
-    static const std::string to = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
-    for (char& c : value)
-        if (const auto k = from.find(c); k != std::string::npos)
-            c = to[k];
-}
 
 std::string readWhole(const Statement& select, SQLUSMALLINT column)
 {

@@ -79,7 +79,7 @@ std::vector<Row> realRows(const std::string& file)
 // Rows per second of a scan over `rows`, repeated to at least `least` rows.
 double rowsPerSecond(const std::vector<Row>& rows, long long least, const classify::Dictionaries* words)
 {
-    const convert::CharMap map("^@[]\\~`{}|", "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0");
+    const convert::CharMap map(bench::kMapFrom, bench::kMapTo);
     cli::Scan scan(map, {}, true, nullptr, words);
     scan.beginTable("t");
     // The parts kept, mapped around as the engine does.

@@ -16,9 +16,6 @@ namespace {
 // client encoding is WIN1250 and SQLite keeps bytes as they are. With
 // standard_conforming_strings (on by default) the backslash in a literal is
 // itself; the driver is told not to scan for escapes (braces).
-const std::string kFrom = "^@[]\\~`{}|";
-const std::string kTo = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
-
 std::string quoted(const std::string& text)
 {
     std::string out = "'";
@@ -30,13 +27,13 @@ std::string quoted(const std::string& text)
 std::string mapped(const Engine& engine, const std::string& column)
 {
     if (engine.pg)
-        return "translate(" + column + ", " + quoted(kFrom) + ", " + quoted(kTo) + ")";
+        return "translate(" + column + ", " + quoted(kMapFrom) + ", " + quoted(kMapTo) + ")";
     // SQLite has no translate(): one replace() per character. No target is
     // a source character, so the order does not matter.
     std::string expression = column;
-    for (std::size_t k = 0; k < kFrom.size(); ++k)
+    for (std::size_t k = 0; k < kMapFrom.size(); ++k)
         expression
-            = "replace(" + expression + ", " + quoted(kFrom.substr(k, 1)) + ", " + quoted(kTo.substr(k, 1)) + ")";
+            = "replace(" + expression + ", " + quoted(kMapFrom.substr(k, 1)) + ", " + quoted(kMapTo.substr(k, 1)) + ")";
     return expression;
 }
 
@@ -50,12 +47,12 @@ std::string holdsSource(const Engine& engine, const std::string& column)
 {
     if (engine.pg) {
         std::string bracket = "[";
-        for (char c : kFrom)
+        for (char c : kMapFrom)
             bracket += (c == ']' || c == '\\' || c == '^' ? "\\" : "") + std::string(1, c);
         return column + " ~ " + quoted(bracket + "]");
     }
     std::string set = "]";
-    for (char c : kFrom)
+    for (char c : kMapFrom)
         if (c != ']' && c != '^')
             set += c;
     return column + " GLOB " + quoted("*[" + set + "^]*");

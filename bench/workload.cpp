@@ -164,6 +164,13 @@ const std::vector<std::string>& longValueShapes()
     return names;
 }
 
+void mapInPlace(std::string& text)
+{
+    for (char& c : text)
+        if (const auto at = kMapFrom.find(c); at != std::string::npos)
+            c = kMapTo[at];
+}
+
 const std::vector<std::string>& textColumns()
 {
     static const std::vector<std::string> names = {"naziv", "kraj", "posta", "opomba"};

@@ -21,6 +21,13 @@ struct WorkloadTexts {
 };
 const WorkloadTexts& workloadTexts();
 
+// The map every method converts with: the ten YUSCII characters and the
+// Windows-1250 letters they stand for.
+inline const std::string kMapFrom = "^@[]\\~`{}|";
+inline const std::string kMapTo = "\xC8\x8E\x8A\xC6\xD0\xE8\x9E\x9A\xE6\xF0";
+// Maps the text through it where it lies.
+void mapInPlace(std::string& text);
+
 // The columns a conversion maps (and the hand-written UPDATE translates).
 const std::vector<std::string>& textColumns();
 
