@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #endif
 
@@ -34,12 +36,18 @@ bool stopRequested() { return InterlockedCompareExchange(&stopPresses, 0, 0) != 
 
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
+// The signal may arrive on any of the run's threads (one reads rows ahead):
+// a lock-free atomic, which a handler may set, rather than a volatile
+// sig_atomic_t, which is only safe within the thread it interrupted.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onStopSignal(int signal)
 {
-    stopSignal = signal;
+    const int savedErrno = errno; // std::signal may set it under the interrupted code
+    stopSignal.store(signal);
     std::signal(signal, SIG_DFL);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -51,7 +59,7 @@ void catchStopRequests()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool stopRequested() { return stopSignal != 0; }
+bool stopRequested() { return stopSignal.load() != 0; }
 
 #endif
 
