@@ -197,15 +197,24 @@ void Converter::readTable(const std::string& line, bool grouped)
         if (converts(line, tbTable.fields()[i]))
             textColumns.push_back(i);
     group_ = RowGroup(static_cast<std::size_t>(std::max(Options.batchRows, 1)), kGroupBytes, kRowsBetweenReports);
+    if (grouped) {
+        try {
+            for (; !tbTable.eof(); ++w, tbTable.next()) {
+                observer_->rowRead(w);
+                convertRow(textColumns);
+                keepRow(w, v, textColumns);
+            }
+        } catch (...) {
+            settleGroupInFlight(v, textColumns);
+            throw;
+        }
+        flushGroup(w - 1, v, textColumns, true);
+        tbTable.close();
+        return;
+    }
     while (!tbTable.eof()) {
         observer_->rowRead(w);
         convertRow(textColumns);
-        if (grouped) {
-            keepRow(w, v, textColumns);
-            ++w;
-            tbTable.next();
-            continue;
-        }
         if (!Options.dryRun && tbTable.editing())
             writeRow(textColumns);
         if (Options.dryRun && rowChanged_ && !keysChecked) {
@@ -219,8 +228,6 @@ void Converter::readTable(const std::string& line, bool grouped)
         ++w;
         tbTable.next();
     }
-    if (grouped)
-        flushGroup(w - 1, v, textColumns);
     tbTable.close();
 }
 
@@ -271,7 +278,7 @@ void Converter::keepRow(long long w, long long v, const std::vector<std::size_t>
         for (const dataset::Field& f : tbTable.fields())
             bytes += f.value.size() + f.newValue.size();
     if (bytes >= kAloneBytes) {
-        flushGroup(w - 1, v, textColumns);
+        flushGroup(w - 1, v, textColumns, true);
         writeRow(textColumns);
         tbTable.commitWrites();
         reportChanges(tbTable.fields(), changedFields_);
@@ -281,38 +288,98 @@ void Converter::keepRow(long long w, long long v, const std::vector<std::size_t>
     }
     if (tbTable.editing()) {
         group_.keep(tbTable.groupRow(), w, bytes);
-    } else if (group_.empty()) {
+    } else if (group_.empty() && !inFlight_) {
         group_.reportedUpTo(w);
         reportRow(w, v, false);
         return;
     }
     if (group_.due(w))
-        flushGroup(w, v, textColumns);
+        flushGroup(w, v, textColumns, false);
 }
 
-// Sends the group, writes alone the rows it did not find, then reports the
-// rows read up to `last` in order. After a failure only rows that are
-// written (or needed no write) are reported, then the failure is raised;
-// an observer's exception (a stop request) waits until every row is told.
-void Converter::flushGroup(long long last, long long v, const std::vector<std::size_t>& textColumns)
+// Sends the group kept so far, writes alone the rows it did not find, then
+// reports the rows read up to `last` in order. After a failure only rows
+// that are written (or needed no write) are reported, then the failure is
+// raised; an observer's exception (a stop request) waits until every row is
+// told.
+//
+// Where the rows are read ahead, the writes have a connection of their own,
+// and a group goes on a thread of its own unless `wait`: while the server
+// writes it, the run reads and converts the next rows and tells the next
+// group's records to the journal. The rows it did not find are written
+// alone, and its rows reported, once the next group is due or the table
+// ends; only then is the next group sent. When a group fails, the run
+// stops before the next one is sent, whose records are then in the journal
+// for rows never written (an undo counts them as already reverted).
+void Converter::flushGroup(long long last, long long v, const std::vector<std::size_t>& textColumns, bool wait)
 {
-    std::exception_ptr failure;
-    bool rolledBack = false;
-    std::vector<dataset::GroupRow>& rows = group_.rows();
-    std::vector<bool> written(rows.size(), false);
-    if (!rows.empty()) {
+    SentGroup group = group_.take(last);
+    std::exception_ptr announceFailure;
+    if (!group.rows.empty()) {
         try {
-            tbTable.writeGroup(rows);
+            tbTable.announceGroup(group.rows);
         } catch (...) {
-            failure = std::current_exception();
-            rolledBack = true;
+            announceFailure = std::current_exception();
         }
     }
+    finishGroupInFlight(v, textColumns);
+    if (announceFailure || group.rows.empty() || wait || !tbTable.ReadsAhead) {
+        std::exception_ptr failure = announceFailure;
+        if (!failure && !group.rows.empty()) {
+            try {
+                tbTable.sendAnnounced(group.rows);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        reportGroup(group, failure, v, textColumns);
+        return;
+    }
+    auto sent = std::make_unique<SentGroup>(std::move(group));
+    inFlightSent_ = std::async(std::launch::async, [this, rows = &sent->rows] { tbTable.sendAnnounced(*rows); });
+    inFlight_ = std::move(sent);
+}
+
+void Converter::finishGroupInFlight(long long v, const std::vector<std::size_t>& textColumns)
+{
+    if (!inFlight_)
+        return;
+    std::exception_ptr failure;
+    try {
+        inFlightSent_.get();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const std::unique_ptr<SentGroup> group = std::move(inFlight_);
+    reportGroup(*group, failure, v, textColumns);
+}
+
+// After a failure of the run's own: the group in flight done and its
+// written rows told; its own failure gives way to the one raised.
+void Converter::settleGroupInFlight(long long v, const std::vector<std::size_t>& textColumns) noexcept
+{
+    try {
+        finishGroupInFlight(v, textColumns);
+    } catch (const std::exception& e) {
+        odbc::releaseError(e);
+    } catch (...) {
+    }
+}
+
+// A group sent (sendFailure: it was rolled back, or never sent): the rows
+// it did not find written alone, then the rows up to its last reported.
+void Converter::reportGroup(SentGroup& group, std::exception_ptr sendFailure, long long v,
+                            const std::vector<std::size_t>& textColumns)
+{
+    std::exception_ptr failure = sendFailure;
+    const bool rolledBack = sendFailure != nullptr;
+    std::vector<dataset::GroupRow>& rows = group.rows;
+    std::vector<bool> written(rows.size(), false);
     if (!rolledBack) {
         for (std::size_t i = 0; i < rows.size(); ++i)
             written[i] = rows[i].rows != 0;
         try {
-            writeMissedRows(textColumns, written);
+            writeMissedRows(textColumns, rows, written);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -327,8 +394,8 @@ void Converter::flushGroup(long long last, long long v, const std::vector<std::s
         }
     };
     // A rolled-back group: the rows before its first are the last reported.
-    const long long end = rolledBack ? group_.firstKept() - 1 : last;
-    group_.eachRowUpTo(end, [&](long long w, long long kept) {
+    const long long end = rolledBack ? group.firstKept() - 1 : group.last;
+    group.eachRowUpTo(end, [&](long long w, long long kept) {
         if (kept < 0) {
             tell([&] { reportRow(w, v, false); });
             return;
@@ -343,7 +410,6 @@ void Converter::flushGroup(long long last, long long v, const std::vector<std::s
         tell([&] { reportChanges(rows[i].fields, changed); });
         tell([&] { reportRow(w, v, !changed.empty()); });
     });
-    group_.done(last);
     if (failure)
         std::rethrow_exception(failure);
     if (observerFailure)
@@ -354,7 +420,8 @@ void Converter::flushGroup(long long last, long long v, const std::vector<std::s
 // the window is written: read again, converted anew, written, committed.
 // Each such row then holds what was written (or, when it needs no change
 // any more, no change). A failure leaves the rest unwritten and raises.
-void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<bool>& written)
+void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<dataset::GroupRow>& rows,
+                                std::vector<bool>& written)
 {
     if (std::find(written.begin(), written.end(), false) == written.end())
         return;
@@ -363,7 +430,6 @@ void Converter::writeMissedRows(const std::vector<std::size_t>& textColumns, std
     const std::vector<dataset::Field> current = tbTable.groupRow().fields;
     const bool wasChanged = rowChanged_;
     const std::vector<std::size_t> wasChangedFields = changedFields_;
-    std::vector<dataset::GroupRow>& rows = group_.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (written[i])
             continue;

@@ -10,7 +10,9 @@
 #include "datasource/catalog.h"
 #include "datasource/connection.h"
 
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,8 +153,13 @@ private:
     void convertRow(const std::vector<std::size_t>& textColumns);
     void writeRow(const std::vector<std::size_t>& textColumns, bool tellRetries = true);
     void keepRow(long long w, long long v, const std::vector<std::size_t>& textColumns);
-    void flushGroup(long long last, long long v, const std::vector<std::size_t>& textColumns);
-    void writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<bool>& written);
+    void flushGroup(long long last, long long v, const std::vector<std::size_t>& textColumns, bool wait);
+    void finishGroupInFlight(long long v, const std::vector<std::size_t>& textColumns);
+    void settleGroupInFlight(long long v, const std::vector<std::size_t>& textColumns) noexcept;
+    void reportGroup(SentGroup& group, std::exception_ptr sendFailure, long long v,
+                     const std::vector<std::size_t>& textColumns);
+    void writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<dataset::GroupRow>& rows,
+                         std::vector<bool>& written);
     void reportChanges(const std::vector<dataset::Field>& fields, const std::vector<std::size_t>& changed);
     void reportRow(long long w, long long v, bool changed);
     void changed(const dataset::Field& field);
@@ -177,6 +184,10 @@ private:
     // A second connection for grouped writes, made when a commit would
     // close the table's cursor on the first.
     std::unique_ptr<datasource::Connection> writer_;
+    // The group being sent on a thread of its own, and that send (declared
+    // last: it ends before the connections and the dataset go).
+    std::unique_ptr<SentGroup> inFlight_;
+    std::future<void> inFlightSent_;
 };
 
 } // namespace cc::convert

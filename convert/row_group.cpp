@@ -1,5 +1,7 @@
 #include "convert/row_group.h"
 
+#include <utility>
+
 namespace cc::convert {
 
 RowGroup::RowGroup(std::size_t rowsAtMost, std::size_t bytesAtMost, long long rowsBetweenReports)
@@ -9,7 +11,7 @@ RowGroup::RowGroup(std::size_t rowsAtMost, std::size_t bytesAtMost, long long ro
 {
 }
 
-void RowGroup::startTable() { done(0); }
+void RowGroup::startTable() { take(0); }
 
 void RowGroup::keep(dataset::GroupRow row, long long w, std::size_t bytes)
 {
@@ -23,12 +25,12 @@ bool RowGroup::due(long long w) const noexcept
     return rows_.size() >= rowsAtMost_ || bytes_ >= bytesAtMost_ || w - reported_ >= rowsBetweenReports_;
 }
 
-void RowGroup::done(long long last)
+SentGroup RowGroup::take(long long last)
 {
+    SentGroup sent{std::exchange(rows_, {}), std::exchange(numbers_, {}), reported_, last};
     reported_ = last;
-    rows_.clear();
-    numbers_.clear();
     bytes_ = 0;
+    return sent;
 }
 
 } // namespace cc::convert

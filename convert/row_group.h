@@ -10,6 +10,29 @@
 
 namespace cc::convert {
 
+// A group taken to be sent: its rows, their row numbers, and the rows to
+// report once it is done (those after `reportedBefore` up to `last`).
+struct SentGroup {
+    std::vector<dataset::GroupRow> rows;
+    std::vector<long long> numbers; // the kept rows' row numbers
+    long long reportedBefore = 0;
+    long long last = 0;
+
+    // The first row kept.
+    long long firstKept() const { return numbers.front(); }
+    // Calls row(w, kept) for each row after reportedBefore up to `end`, in
+    // order: kept is the index of the row kept for it, or -1 for a row that
+    // needed no write.
+    template <class Row> void eachRowUpTo(long long end, Row&& row) const
+    {
+        std::size_t next = 0;
+        for (long long w = reportedBefore + 1; w <= end; ++w) {
+            const bool isKept = next < numbers.size() && numbers[next] == w;
+            row(w, isKept ? static_cast<long long>(next++) : -1LL);
+        }
+    }
+};
+
 class RowGroup {
 public:
     // Due at this many rows, at this many bytes of values, or once this many
@@ -23,26 +46,12 @@ public:
     bool empty() const noexcept { return rows_.empty(); }
     // Whether the group is to be sent once row w is read.
     bool due(long long w) const noexcept;
-
-    std::vector<dataset::GroupRow>& rows() noexcept { return rows_; }
-    // The first row kept.
-    long long firstKept() const { return numbers_.front(); }
     // Row w was reported at once (no row is kept before it).
     void reportedUpTo(long long w) noexcept { reported_ = w; }
 
-    // Calls row(w, kept) for each row after the one reported last up to
-    // `end`, in order: kept is the index of the row kept for it, or -1 for
-    // a row that needed no write.
-    template <class Row> void eachRowUpTo(long long end, Row&& row) const
-    {
-        std::size_t next = 0;
-        for (long long w = reported_ + 1; w <= end; ++w) {
-            const bool isKept = next < numbers_.size() && numbers_[next] == w;
-            row(w, isKept ? static_cast<long long>(next++) : -1LL);
-        }
-    }
-    // The group is done: its rows are forgotten, rows up to `last` reported.
-    void done(long long last);
+    // The rows kept, to be sent and then reported up to `last`; the next
+    // group starts empty after `last`.
+    SentGroup take(long long last);
 
 private:
     std::size_t rowsAtMost_, bytesAtMost_;

@@ -483,6 +483,10 @@ GroupRow TableDataset::groupRow()
 
 void TableDataset::writeGroup(std::vector<GroupRow>& group) { writeBack().writeGroup(group); }
 
+void TableDataset::announceGroup(const std::vector<GroupRow>& group) { writeBack().announceGroup(group); }
+
+void TableDataset::sendAnnounced(std::vector<GroupRow>& group) { writeBack().sendAnnounced(group); }
+
 void TableDataset::commitWrites()
 {
     if (!GroupTransaction)

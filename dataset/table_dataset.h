@@ -126,8 +126,11 @@ public:
     // The current row for a write in a group: its fields without their
     // bound buffers, and the changed columns to write.
     GroupRow groupRow();
-    // Writes the rows together (see WriteBack::writeGroup).
+    // Writes the rows together (see WriteBack::writeGroup), or in its two
+    // steps: the hooks told, then the rows sent (announceGroup, sendAnnounced).
     void writeGroup(std::vector<GroupRow>& group);
+    void announceGroup(const std::vector<GroupRow>& group);
+    void sendAnnounced(std::vector<GroupRow>& group);
     // The connection that writes (UPDATEs, reading a row again, commits)
     // go through: another than the table's, or null for the table's own.
     void writeThrough(odbc::Connection* writes);

@@ -157,16 +157,16 @@ void WriteBack::rowFailed(const std::string& what) const
     throw EODBCExpress("Table \"" + table_ + "\", row " + keyText() + ": " + what);
 }
 
-UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns)
+UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns, const std::vector<Field>& described)
 {
     auto& update = updates_[columns];
     if (!update || !update->allocated())
-        update = std::make_unique<UpdateStatement>(connection_, table_, dataset_.rowFields(), columns, keys_, dbmsName_,
+        update = std::make_unique<UpdateStatement>(connection_, table_, described, columns, keys_, dbmsName_,
                                                    lockTimeoutSeconds_);
     return *update;
 }
 
-GroupUpdate* WriteBack::groupUpdateFor(const std::vector<std::size_t>& columns)
+GroupUpdate* WriteBack::groupUpdateFor(const std::vector<std::size_t>& columns, const std::vector<Field>& described)
 {
     // Made once per set: it prepares its statement again itself should the
     // connection have released it.
@@ -174,7 +174,7 @@ GroupUpdate* WriteBack::groupUpdateFor(const std::vector<std::size_t>& columns)
     if (found != groupUpdates_.end())
         return found->second.get();
     std::optional<GroupUpdate> made
-        = GroupUpdate::make(connection_, dbmsName_, table_, dataset_.rowFields(), columns, keys_, lockTimeoutSeconds_);
+        = GroupUpdate::make(connection_, dbmsName_, table_, described, columns, keys_, lockTimeoutSeconds_);
     auto& slot = groupUpdates_[columns];
     slot = made ? std::make_unique<GroupUpdate>(std::move(*made)) : nullptr;
     return slot.get();
@@ -192,7 +192,7 @@ WriteResult WriteBack::write()
     const std::vector<std::size_t> columns = writableChangedColumns();
     if (columns.empty())
         return WriteResult::Written; // nothing the driver lets the run write
-    UpdateStatement& update = updateFor(columns);
+    UpdateStatement& update = updateFor(columns, dataset_.rowFields());
     if (dataset_.BeforeRowWrite)
         dataset_.BeforeRowWrite(RowChange{table_, dataset_.rowFields(), keys_, columns});
     if (dataset_.BeforeGroupSent)
@@ -216,6 +216,12 @@ WriteResult WriteBack::write()
 
 void WriteBack::writeGroup(std::vector<GroupRow>& group)
 {
+    announceGroup(group);
+    sendAnnounced(group);
+}
+
+void WriteBack::announceGroup(const std::vector<GroupRow>& group)
+{
     locate();
     if (dataset_.BeforeRowWrite)
         for (const GroupRow& row : group)
@@ -223,6 +229,10 @@ void WriteBack::writeGroup(std::vector<GroupRow>& group)
                 dataset_.BeforeRowWrite(RowChange{table_, row.fields, keys_, row.columns});
     if (dataset_.BeforeGroupSent)
         dataset_.BeforeGroupSent();
+}
+
+void WriteBack::sendAnnounced(std::vector<GroupRow>& group)
+{
     const auto& statements = dataset_.GroupTransaction;
     if (statements)
         runTransactionStatement(connection_, statements->begin);
@@ -291,7 +301,7 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
     }
     sendSetsTogether(byColumns);
     for (auto& [columns, rows] : byColumns) {
-        UpdateStatement& update = updateFor(columns);
+        UpdateStatement& update = updateFor(columns, rows.front()->fields);
         std::vector<GroupRow*> part;
         std::vector<std::size_t> widths; // each parameter's widest value in the part
         for (GroupRow* row : rows) {
@@ -327,7 +337,8 @@ void WriteBack::sendSetsTogether(RowsByColumns& byColumns)
     for (auto set = byColumns.begin(); set != byColumns.end();) {
         // Without a way to send statements together, a set of one row goes
         // as the row's own UPDATE.
-        GroupUpdate* update = batch_ || set->second.size() > 1 ? groupUpdateFor(set->first) : nullptr;
+        GroupUpdate* update
+            = batch_ || set->second.size() > 1 ? groupUpdateFor(set->first, set->second.front()->fields) : nullptr;
         if (!update) {
             ++set;
             continue;

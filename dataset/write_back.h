@@ -54,6 +54,13 @@ public:
     // changed per UPDATE (a failure, a lock, a key that names several rows)
     // rolls the whole group back and raises: nothing of it is written.
     void writeGroup(std::vector<GroupRow>& group);
+    // writeGroup in two steps: telling the dataset's hooks of the rows
+    // (the journal), then sending them. Between the two, and while the
+    // rows are sent, the group is the rows' only owner: sending reads no
+    // field of the dataset's current row, so another thread may send while
+    // the dataset reads on (see Converter: rows read ahead).
+    void announceGroup(const std::vector<GroupRow>& group);
+    void sendAnnounced(std::vector<GroupRow>& group);
     // The changed columns of the current row that the driver lets the run
     // write (the table located first).
     std::vector<std::size_t> writableChangedColumns();
@@ -73,9 +80,11 @@ public:
 
 private:
     std::vector<std::string> keyNames(const std::string& schema);
-    UpdateStatement& updateFor(const std::vector<std::size_t>& columns);
+    // Each made once per set of columns, its columns' names and types taken
+    // from `described` (any row of the table).
+    UpdateStatement& updateFor(const std::vector<std::size_t>& columns, const std::vector<Field>& described);
     // The one statement for many rows of these columns; null where there is none.
-    GroupUpdate* groupUpdateFor(const std::vector<std::size_t>& columns);
+    GroupUpdate* groupUpdateFor(const std::vector<std::size_t>& columns, const std::vector<Field>& described);
     void sendGroup(std::vector<GroupRow>& group);
     // The sets that have a group statement, taken out of byColumns: all in
     // as few executes as the bytes allow where the driver sends statements

@@ -466,12 +466,17 @@ TEST_F(CliTest, AGroupRolledBackCountsTheRowsReadAndNoneChanged)
     args.insert(args.end(), {"--batch", "10", "--report", dir.file("r.json")});
     const auto r = cli(args);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find(name(shape.name) + ": stopped after 10 rows read, 0 rows changed"), std::string::npos)
+    // On PostgreSQL the rows are read ahead, and the next group is read
+    // while the first is sent.
+    const std::string read = bench.pg() ? "20" : "10";
+    EXPECT_NE(r.out.find(name(shape.name) + ": stopped after " + read + " rows read, 0 rows changed"),
+              std::string::npos)
         << r.out;
     const auto rep = report(dir.file("r.json"));
-    EXPECT_EQ(tableIn(rep, name(shape.name)).at("rowsRead").get<long long>(), 10);
+    EXPECT_EQ(tableIn(rep, name(shape.name)).at("rowsRead").get<long long>(), std::stoll(read));
     EXPECT_EQ(tableIn(rep, name(shape.name)).at("rowsChanged").get<long long>(), 0);
-    EXPECT_EQ(rows(shape)[0][1], std::string("Ko~evje"));
+    for (const auto& row : rows(shape)) // the group read after it was not sent either
+        EXPECT_EQ(row[1], std::string("Ko~evje")) << "row " << row[0].value_or("NULL");
 }
 
 // "No Data Found" in the runner also says which table and row: a trigger

@@ -78,9 +78,21 @@ TEST_F(GroupedWriteTest, EachGroupIsSentAfterItsRecordsAndReportedOnceCommitted)
 
     EXPECT_EQ(convertedRows("grouped"), 39);
     EXPECT_EQ(told.size(), 39u);
-    EXPECT_EQ(inDatabase, (std::vector<long long>{0, 10, 20, 30})) << "a group was sent before its records";
-    EXPECT_EQ(reported, (std::vector<std::size_t>{0, 10, 20, 30})) << "rows were reported before their commit";
     EXPECT_EQ(toldBySend, (std::vector<std::size_t>{10, 20, 30, 39}));
+    ASSERT_EQ(inDatabase.size(), 4u);
+    ASSERT_EQ(reported.size(), 4u);
+    // When group k is told, the groups before it are written and reported.
+    // On PostgreSQL, where the rows are read ahead, group k - 1 may still
+    // be on its way: the one group a run sends while it reads on.
+    const long long ahead = bench.pg() ? 10 : 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE("group " + std::to_string(k + 1));
+        const auto before = static_cast<long long>(10 * k);
+        EXPECT_LE(inDatabase[k], before) << "a group was sent before its records";
+        EXPECT_GE(inDatabase[k], before - ahead) << "more than one group was on its way";
+        EXPECT_LE(static_cast<long long>(reported[k]), inDatabase[k]) << "rows were reported before their commit";
+        EXPECT_GE(static_cast<long long>(reported[k]), before - ahead);
+    }
     std::vector<long long> all(45);
     for (long long w = 1; w <= 45; ++w)
         all[w - 1] = w;
