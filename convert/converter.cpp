@@ -288,7 +288,7 @@ void Converter::keepRow(long long w, long long v, const std::vector<std::size_t>
     }
     if (tbTable.editing()) {
         group_.keep(tbTable.groupRow(), w, bytes);
-    } else if (group_.empty() && !inFlight_) {
+    } else if (group_.empty() && !inFlight_.active()) {
         group_.reportedUpTo(w);
         reportRow(w, v, false);
         return;
@@ -335,23 +335,16 @@ void Converter::flushGroup(long long last, long long v, const std::vector<std::s
         reportGroup(group, failure, v, textColumns);
         return;
     }
-    auto sent = std::make_unique<SentGroup>(std::move(group));
-    inFlightSent_ = std::async(std::launch::async, [this, rows = &sent->rows] { tbTable.sendAnnounced(*rows); });
-    inFlight_ = std::move(sent);
+    inFlight_.start(tbTable, std::move(group));
 }
 
 void Converter::finishGroupInFlight(long long v, const std::vector<std::size_t>& textColumns)
 {
-    if (!inFlight_)
+    if (!inFlight_.active())
         return;
     std::exception_ptr failure;
-    try {
-        inFlightSent_.get();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const std::unique_ptr<SentGroup> group = std::move(inFlight_);
-    reportGroup(*group, failure, v, textColumns);
+    SentGroup group = inFlight_.finish(failure);
+    reportGroup(group, failure, v, textColumns);
 }
 
 // After a failure of the run's own: the group in flight done and its

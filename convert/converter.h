@@ -4,6 +4,7 @@
 // drive one of these.
 
 #include "convert/charmap.h"
+#include "convert/group_in_flight.h"
 #include "convert/row_group.h"
 #include "convert/run_observer.h"
 #include "dataset/table_dataset.h"
@@ -12,7 +13,6 @@
 
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -184,10 +184,8 @@ private:
     // A second connection for grouped writes, made when a commit would
     // close the table's cursor on the first.
     std::unique_ptr<datasource::Connection> writer_;
-    // The group being sent on a thread of its own, and that send (declared
-    // last: it ends before the connections and the dataset go).
-    std::unique_ptr<SentGroup> inFlight_;
-    std::future<void> inFlightSent_;
+    // Declared last: its send ends before the connections and the dataset go.
+    GroupInFlight inFlight_;
 };
 
 } // namespace cc::convert
