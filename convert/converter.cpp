@@ -342,9 +342,8 @@ void Converter::finishGroupInFlight(long long v, const std::vector<std::size_t>&
 {
     if (!inFlight_.active())
         return;
-    std::exception_ptr failure;
-    SentGroup group = inFlight_.finish(failure);
-    reportGroup(group, failure, v, textColumns);
+    GroupInFlight::Finished done = inFlight_.finish();
+    reportGroup(done.group, done.failure, v, textColumns);
 }
 
 // After a failure of the run's own: the group in flight done and its

@@ -17,17 +17,17 @@ void GroupInFlight::start(dataset::TableDataset& table, SentGroup group)
     group_ = std::move(kept);
 }
 
-SentGroup GroupInFlight::finish(std::exception_ptr& failure)
+GroupInFlight::Finished GroupInFlight::finish()
 {
-    failure = nullptr;
+    Finished done;
     try {
         sent_.get();
     } catch (...) {
-        failure = std::current_exception();
+        done.failure = std::current_exception();
     }
-    SentGroup group = std::move(*group_);
+    done.group = std::move(*group_);
     group_.reset();
-    return group;
+    return done;
 }
 
 } // namespace cc::convert

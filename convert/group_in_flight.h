@@ -24,8 +24,12 @@ public:
     // write connection on a thread of its own. Only while none is active.
     void start(dataset::TableDataset& table, SentGroup group);
     // Waits for the send to end and hands the group back, each row with
-    // its count; `failure` is what the send raised (the group rolled back).
-    SentGroup finish(std::exception_ptr& failure);
+    // its count, and what the send raised (the group rolled back), if it did.
+    struct Finished {
+        SentGroup group;
+        std::exception_ptr failure;
+    };
+    Finished finish();
 
 private:
     std::unique_ptr<SentGroup> group_;
