@@ -59,10 +59,18 @@ void appendArrayElement(std::string& literal, const std::string* value)
         return;
     }
     literal += '"';
-    for (char c : *value) {
-        if (c == '"' || c == '\\')
-            literal += '\\';
-        literal += c;
+    // Runs without a quote or a backslash go in one append each: every value
+    // of a group passes here.
+    const char* p = value->data();
+    const char* const end = p + value->size();
+    for (const char* run = p;; run = p) {
+        while (p < end && *p != '"' && *p != '\\')
+            ++p;
+        literal.append(run, p);
+        if (p == end)
+            break;
+        literal += '\\';
+        literal += *p++;
     }
     literal += '"';
 }
@@ -128,6 +136,10 @@ std::vector<std::string> GroupUpdate::arrays(const std::vector<const std::vector
     for (std::size_t n = 0; n < parameters_.size(); ++n) {
         const Parameter& p = parameters_[n];
         std::string& literal = literals[n];
+        std::size_t bytes = 2; // the braces; each element its quotes and comma, or NULL
+        for (const auto* row : rows)
+            bytes += (p.fresh ? (*row)[p.field].newValue : (*row)[p.field].value).size() + 4;
+        literal.reserve(bytes);
         literal += '{';
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const Field& f = (*rows[r])[p.field];
