@@ -481,8 +481,6 @@ GroupRow TableDataset::groupRow()
     return row;
 }
 
-void TableDataset::writeGroup(std::vector<GroupRow>& group) { writeBack().writeGroup(group); }
-
 void TableDataset::announceGroup(const std::vector<GroupRow>& group) { writeBack().announceGroup(group); }
 
 void TableDataset::sendAnnounced(std::vector<GroupRow>& group) { writeBack().sendAnnounced(group); }

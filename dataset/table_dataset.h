@@ -126,9 +126,8 @@ public:
     // The current row for a write in a group: its fields without their
     // bound buffers, and the changed columns to write.
     GroupRow groupRow();
-    // Writes the rows together (see WriteBack::writeGroup), or in its two
-    // steps: the hooks told, then the rows sent (announceGroup, sendAnnounced).
-    void writeGroup(std::vector<GroupRow>& group);
+    // Writes the rows together: the hooks told, then the rows sent (see
+    // WriteBack::announceGroup).
     void announceGroup(const std::vector<GroupRow>& group);
     void sendAnnounced(std::vector<GroupRow>& group);
     // The connection that writes (UPDATEs, reading a row again, commits)

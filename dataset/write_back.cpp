@@ -214,12 +214,6 @@ WriteResult WriteBack::write()
     return WriteResult::Written;
 }
 
-void WriteBack::writeGroup(std::vector<GroupRow>& group)
-{
-    announceGroup(group);
-    sendAnnounced(group);
-}
-
 void WriteBack::announceGroup(const std::vector<GroupRow>& group)
 {
     locate();

@@ -48,17 +48,15 @@ public:
     // written: the row locked by another session beyond the timeout, a key
     // that is not unique (more than one row changed), a driver's refusal.
     WriteResult write();
-    // Writes changed rows together in one transaction of the write
-    // connection (autocommit off) and commits it. A row whose UPDATE found no row is
-    // left with rows == 0 for the caller. Anything else that is not one row
-    // changed per UPDATE (a failure, a lock, a key that names several rows)
-    // rolls the whole group back and raises: nothing of it is written.
-    void writeGroup(std::vector<GroupRow>& group);
-    // writeGroup in two steps: telling the dataset's hooks of the rows
-    // (the journal), then sending them. Between the two, and while the
-    // rows are sent, the group is the rows' only owner: sending reads no
-    // field of the dataset's current row, so another thread may send while
-    // the dataset reads on (see Converter: rows read ahead).
+    // Changed rows written together, in two steps. First the dataset's
+    // hooks are told of the rows (the journal); then they are sent in one
+    // transaction of the write connection and committed. A row whose UPDATE
+    // found no row is left with rows == 0 for the caller. Anything else that
+    // is not one row changed per UPDATE (a failure, a lock, a key that names
+    // several rows) rolls the whole group back and raises: nothing of it is
+    // written. Sending reads no field of the dataset's current row, so
+    // another thread may send while the dataset reads on (see Converter:
+    // rows read ahead).
     void announceGroup(const std::vector<GroupRow>& group);
     void sendAnnounced(std::vector<GroupRow>& group);
     // The changed columns of the current row that the driver lets the run
