@@ -11,9 +11,13 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace cc::test {
 namespace {
@@ -93,6 +97,54 @@ TEST_F(DataSourceBoxChanges, TextMatchingAnItemIsNotTurnedIntoIt)
     QApplication::processEvents();
     EXPECT_EQ(take(), (std::vector<QString>{"b", "be", "bet", "beta"}));
     EXPECT_EQ(box->currentText(), "beta");
+}
+
+// The end of an edit (the focus leaves the box, Enter, a box opened over the
+// window takes the focus) on a text that names an item, the same item or
+// another than the one chosen: only the keystrokes were changes.
+TEST_F(DataSourceBoxChanges, TheEndOfAnEditIsNoChange)
+{
+    const struct {
+        const char* what;
+        int chosenFirst; // the item chosen before typing (-1: none)
+        std::function<void()> end;
+    } cases[] = {
+        {"Tab, nothing chosen", -1, [this] { QTest::keyClick(box, Qt::Key_Tab); }},
+        {"Tab, another item chosen", 2, [this] { QTest::keyClick(box, Qt::Key_Tab); }},
+        {"the same item chosen, Tab", 1, [this] { QTest::keyClick(box, Qt::Key_Tab); }},
+        {"Enter, nothing chosen", -1, [this] { QTest::keyClick(box, Qt::Key_Return); }},
+        {"Enter, another item chosen", 0, [this] { QTest::keyClick(box, Qt::Key_Enter); }},
+        {"another control clicked", 2, [this] { QTest::mouseClick(other, Qt::LeftButton); }},
+        {"a box takes the focus", 2,
+         [this] {
+             QMessageBox message(QMessageBox::Critical, "t", "x", QMessageBox::Ok, &window);
+             // Closed once it has taken the focus, as a user would close it.
+             QTimer::singleShot(0, &message, [&message] {
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(&message));
+                 message.button(QMessageBox::Ok)->click();
+             });
+             message.exec();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->setCurrentIndex(c.chosenFirst);
+        box->setEditText("");
+        box->setFocus();
+        QApplication::processEvents();
+        take();
+        QTest::keyClicks(box, "Beta");
+        c.end();
+        QApplication::processEvents();
+        EXPECT_EQ(take(), (std::vector<QString>{"B", "Be", "Bet", "Beta"}));
+        EXPECT_EQ(box->currentText(), "Beta");
+        // The focus back, and the same again: still nothing.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        other->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(take().empty());
+    }
 }
 
 TEST_F(DataSourceBoxChanges, ArrowKeysWithTheListClosed)

@@ -13,14 +13,28 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 
+#include <cstring>
+
 namespace cc::test {
 namespace {
 
 const char* const kUnreachable = "CodeconvertUnreachable";
 
+// Every connection attempt counted, failed or not.
+class AttemptSpy : public ConnectionSpy {
+public:
+    int attempts = 0;
+    SQLRETURN DriverConnect(SQLHDBC dbc, SQLHWND window, SQLCHAR* in, SQLSMALLINT inLen, SQLCHAR* out,
+                            SQLSMALLINT outMax, SQLSMALLINT* outLen, SQLUSMALLINT completion) override
+    {
+        ++attempts;
+        return ConnectionSpy::DriverConnect(dbc, window, in, inLen, out, outMax, outLen, completion);
+    }
+};
+
 class Unreachable : public WindowTest {
 protected:
-    ConnectionSpy spy;
+    AttemptSpy spy;
     odbc::ScopedApi seam{spy};
 
     void choose()
@@ -65,6 +79,33 @@ TEST_F(Unreachable, EveryChoiceShowsOneBoxWithTheDriversFirstRecord)
         EXPECT_EQ(shown.title, window::applicationTitle());
         EXPECT_EQ(list->toPlainText(), "earlier\n");
     }
+}
+
+// The name typed key by key: each keystroke is one change, two attempts
+// (the guarded one and the listing's) and one error box. The error box takes
+// the focus from the data source box after the last keystroke, when the text
+// names a listed source; that, Tab and Enter end the edit and change nothing.
+TEST_F(Unreachable, TypingTheNameShowsOneBoxPerKeystrokeAndNoMore)
+{
+    open();
+    auto* box = control<QComboBox>("fDataSource");
+    ASSERT_GE(box->findText(kUnreachable, Qt::MatchExactly), 0) << kUnreachable << " is not offered";
+    box->setFocus();
+    const int keys = static_cast<int>(std::strlen(kUnreachable));
+    QTest::keyClicks(box, kUnreachable);
+    QApplication::processEvents();
+    EXPECT_EQ(catcher.boxes.size(), static_cast<std::size_t>(keys)) << catcher.texts();
+    EXPECT_EQ(spy.attempts, 2 * keys);
+    EXPECT_EQ(box->currentText(), kUnreachable);
+
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(box->hasFocus());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(catcher.boxes.size(), static_cast<std::size_t>(keys)) << catcher.texts();
+    EXPECT_EQ(spy.attempts, 2 * keys);
 }
 
 } // namespace

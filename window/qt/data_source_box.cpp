@@ -16,7 +16,16 @@ DataSourceBox::DataSourceBox(QWidget* parent)
       collator_(QLocale(QLocale::Slovenian, QLocale::Slovenia))
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    setEditable(true);
+    // An editable box also reports an activation when its edit finishes
+    // (focus lost, Enter) on a text that names another item: that changes no
+    // text and chooses nothing, so it is no change. The edit's end is marked
+    // by slots on either side of the box's own one (slots run in the order
+    // they were connected): before it, given here to the edit the box is
+    // then given; after it, once the box has connected its own.
+    auto* edit = new QLineEdit(this);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { finishingEdit_ = true; });
+    setLineEdit(edit);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { finishingEdit_ = false; });
     // The text is the user's alone: Enter adds no item and typing completes
     // nothing, so every keystroke reaches the handler as typed.
     setInsertPolicy(QComboBox::NoInsert);
@@ -29,6 +38,8 @@ DataSourceBox::DataSourceBox(QWidget* parent)
     // does not count here, the choice itself does.
     connect(lineEdit(), &QLineEdit::textEdited, this, &DataSourceBox::changed);
     connect(this, &QComboBox::activated, this, [this](int row) {
+        if (finishingEdit_)
+            return;
         if (row == chosenInList_) {
             chosenInList_ = -1;
             return;

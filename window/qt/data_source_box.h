@@ -24,7 +24,7 @@ signals:
     // character, cut, paste or undo, and each item chosen (by a click, by
     // the arrow keys with the list open or closed, or by the wheel), then
     // after the text has become that item. Choosing the item already shown
-    // counts as a change.
+    // counts as a change. Never for the end of an edit (focus lost, Enter).
     void changed();
 
 protected:
@@ -37,6 +37,8 @@ private:
     // The item the arrow keys chose in the open list; closing the list on it
     // is not another change.
     int chosenInList_ = -1;
+    // While the edit's end is handled: its activation is no change.
+    bool finishingEdit_ = false;
 };
 
 } // namespace cc::window

@@ -19,7 +19,9 @@
 //     wrong length shows only the plain message; a typed unknown name shows
 //     one error box; "Konec" ends the loop with exit code 0.
 //   codeconvert-window-test.exe unreachable SOURCE
-//     choosing SOURCE shows one error box with the driver's message.
+//     choosing SOURCE shows one error box with the driver's message; its
+//     name typed key by key shows one per keystroke, and Tab and Enter
+//     after it none.
 //   codeconvert-window-test.exe screenshot SOURCE SECONDS
 //     a run over the tables SOURCE lists; prints the window's place and
 //     keeps it on the screen for SECONDS, for a picture taken by the host
@@ -462,6 +464,70 @@ int run(TForm1& form, const std::wstring& source, const std::wstring& table, con
     return failures;
 }
 
+// The connection attempts that reach the driver manager.
+class AttemptCounter : public cc::odbc::Api {
+public:
+    int attempts = 0;
+    SQLRETURN DriverConnect(SQLHDBC dbc, SQLHWND window, SQLCHAR* in, SQLSMALLINT inLen, SQLCHAR* out,
+                            SQLSMALLINT outMax, SQLSMALLINT* outLen, SQLUSMALLINT completion) override
+    {
+        ++attempts;
+        return Api::DriverConnect(dbc, window, in, inLen, out, outMax, outLen, completion);
+    }
+};
+
+// Types text key by key into the focused control as the program's loop hands
+// the keys on: the key down (the window's keyboard interface first), the
+// character it makes, the key up.
+void typeText(TForm1& form, const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        const WPARAM key = LOBYTE(VkKeyScanW(c));
+        MSG down{GetFocus(), WM_KEYDOWN, key, 1, 0, {}};
+        if (!form.keyboardMessage(down))
+            DispatchMessageW(&down);
+        MSG character{GetFocus(), WM_CHAR, c, 1, 0, {}};
+        DispatchMessageW(&character);
+        MSG up{GetFocus(), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001), 0, {}};
+        if (!form.keyboardMessage(up))
+            DispatchMessageW(&up);
+        pump();
+    }
+}
+
+// The name typed key by key: each keystroke is one change (two attempts, the
+// guarded one and the listing's, and one error box that takes the focus from
+// the box); the end of the edit (Tab, Enter, the box's focus lost to the
+// error box while the text names a listed source) is none.
+void typedKeyByKey(TForm1& form, const std::wstring& source)
+{
+    HWND combo = form.control("fDataSource");
+    SetFocus(combo);
+    SetWindowTextW(combo, L"");
+    pump();
+    AttemptCounter counter;
+    cc::odbc::ScopedApi seam(counter);
+    boxes.clear();
+    typeText(form, source);
+    const auto keys = static_cast<int>(source.size());
+    check(textOf(combo) == source, "the name typed key by key reaches the box: " + utf8(textOf(combo)));
+    check(static_cast<int>(boxes.size()) == keys, "typed key by key: one error box per keystroke ("
+                                                      + std::to_string(boxes.size()) + " for " + std::to_string(keys)
+                                                      + ")");
+    check(counter.attempts == 2 * keys, "typed key by key: two connection attempts per keystroke ("
+                                            + std::to_string(counter.attempts) + " for " + std::to_string(keys) + ")");
+    boxes.clear();
+    press(form, VK_TAB);
+    HWND focus = GetFocus();
+    check(focus != combo && !IsChild(combo, focus), "Tab leaves the data source box");
+    SetFocus(combo);
+    press(form, VK_RETURN);
+    pump();
+    check(boxes.empty() && counter.attempts == 2 * keys, "Tab and Enter change nothing (" + std::to_string(boxes.size())
+                                                             + " boxes, " + std::to_string(counter.attempts - 2 * keys)
+                                                             + " more attempts)");
+}
+
 int unreachable(TForm1& form, const std::wstring& source)
 {
     const std::string expected = driverMessage(fromWide(source));
@@ -476,6 +542,7 @@ int unreachable(TForm1& form, const std::wstring& source)
               "with the stop icon"); // IDI_HAND, not IDI_EXCLAMATION
         check(boxes[0].title == applicationTitle(), "titled " + utf8(applicationTitle()));
     }
+    typedKeyByKey(form, source);
     return failures;
 }
 
