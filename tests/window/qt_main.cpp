@@ -4,6 +4,7 @@
 // database (--no-data-sources: an empty ODBC configuration;
 // --odbc-config=DIR: the configuration in DIR).
 
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_bench.h"
 #include "window/qt/application.h"
 
@@ -36,5 +37,9 @@ int main(int argc, char** argv)
     }
     if (!cc::test::TestBench::configureFromArguments(argc, argv, CODECONVERT_TESTBENCH_DIR))
         return 2;
+    // The journals of the window's runs go to a folder of the tests' own,
+    // never the account's.
+    cc::test::TempFolder state;
+    qputenv("XDG_STATE_HOME", state.path().string().c_str());
     return RUN_ALL_TESTS();
 }

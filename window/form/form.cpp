@@ -3,9 +3,14 @@
 #include "datasource/offered_sources.h"
 #include "errors/errors.h"
 #include "errors/fullstop.h"
+#include "journal/records.h"
 #include "odbc/connection.h"
+#include "version/version.h"
 #include "window/form/form_observer.h"
 #include "window/form/table_lines.h"
+#include "window/form/window_journal.h"
+
+#include <chrono>
 
 namespace cc::window {
 
@@ -45,6 +50,36 @@ void Form::fDataSourceChange()
 void Form::Button1Click()
 {
     FormObserver observer(view_);
+    const auto started = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    // Asked once the first changed row is about to be written: the map has
+    // been accepted and the connection is open then.
+    WindowJournal journal(journalFolder_, [this, started] {
+        journal::Header header;
+        header.dataSource = engine_.Database.DataSource;
+        header.database = engine_.connection().infoText(SQL_DATABASE_NAME).value_or(std::string());
+        header.userName = engine_.Database.UserName;
+        header.from = convert::FromChars;
+        header.to = convert::ToChars;
+        header.started = started;
+        header.program = std::string("codeconvert ") + programVersion();
+        return header;
+    });
+    // The window writes each row at once: its record is on disk first.
+    engine_.Options.beforeWrite = [&journal](const dataset::RowChange& change) { journal.record(change); };
+    engine_.Options.beforeGroupSent = [&journal] { journal.sync(); };
+    // However the run ends: the hooks go with the journal, and a run that
+    // made one (a failed one too) names it.
+    struct Unhook {
+        Form& form;
+        const WindowJournal& journal;
+        ~Unhook()
+        {
+            form.engine_.Options.beforeWrite = nullptr;
+            form.engine_.Options.beforeGroupSent = nullptr;
+            if (auto path = journal.path())
+                form.lastJournal_ = std::move(path);
+        }
+    } unhook{*this, journal};
     engine_.Button1Click(view_.sourceBoxes(), view_.targetBoxes(), tableLines(view_.tableText()), observer);
 }
 

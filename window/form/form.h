@@ -7,9 +7,12 @@
 #include "convert/converter.h"
 #include "datasource/administrator.h"
 #include "window/form/form_view.h"
+#include "window/form/window_journal.h"
 
 #include <exception>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace cc::window {
@@ -52,6 +55,12 @@ public:
 
     convert::Converter& engine() noexcept { return engine_; }
 
+    // Where "Obdelaj" makes its journals (windowJournalFolder() unless set),
+    // and the journal of the last run that changed a row.
+    void setJournalFolder(std::filesystem::path folder) { journalFolder_ = std::move(folder); }
+    const std::filesystem::path& journalFolder() const noexcept { return journalFolder_; }
+    const std::optional<std::filesystem::path>& lastJournal() const noexcept { return lastJournal_; }
+
 private:
     FormView& view_;
     // The connection Database, the catalog oeCatalog and the table dataset
@@ -59,6 +68,8 @@ private:
     convert::Converter engine_;
     datasource::Administrator oeAdministrator;
     bool activated_ = false;
+    std::filesystem::path journalFolder_ = windowJournalFolder();
+    std::optional<std::filesystem::path> lastJournal_;
 };
 
 // Shows an error that left an event handler through the given error box

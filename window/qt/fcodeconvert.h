@@ -45,6 +45,9 @@ public:
     void ConvertTableChar(const std::string& name) { form_.ConvertTableChar(name); }
     static unsigned char ConvertChar(unsigned char c) { return Form::ConvertChar(c); }
 
+    // The behaviour behind the controls (its journal, for tests).
+    Form& form() noexcept { return form_; }
+
 protected:
     void changeEvent(QEvent* event) override;
 
