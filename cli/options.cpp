@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include "classify/dictionaries.h"
 #include "text/cp1250.h"
 
 #include <CLI/CLI.hpp>
@@ -57,7 +58,9 @@ int batchRows(const std::string& text)
 
 } // namespace
 
-const char* usageText()
+namespace {
+
+const char* fullUsageText()
 {
     return "Usage:\n"
            "  codeconvert-cli --dsn NAME [--user NAME] [--password-file FILE]\n"
@@ -195,6 +198,27 @@ const char* usageText()
            "     holds two journals joined, or another data source than the run's;\n"
            "     nothing was written.\n";
 }
+
+// The usage without --dictionary, for a build that refuses it.
+std::string withoutDictionaryOption(std::string text)
+{
+    const std::string choice = "[--dictionary PATH... | --no-dictionaries]";
+    if (const auto at = text.find(choice); at != std::string::npos)
+        text.replace(at, choice.size(), "[--no-dictionaries]");
+    // Its paragraph: from its line to the next option's.
+    if (const auto begin = text.find("\n  --dictionary PATH"); begin != std::string::npos)
+        text.erase(begin + 1, text.find("\n  --", begin + 1) - begin);
+    return text;
+}
+
+} // namespace
+
+std::string usageText(bool dictionaries)
+{
+    return dictionaries ? fullUsageText() : withoutDictionaryOption(fullUsageText());
+}
+
+std::string usageText() { return usageText(classify::dictionariesSupported()); }
 
 Options parseOptions(const std::vector<std::string>& args)
 {

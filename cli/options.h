@@ -66,6 +66,9 @@ public:
 };
 
 Options parseOptions(const std::vector<std::string>& args);
-const char* usageText();
+// The help; a build that reads no dictionaries (the Windows build refuses
+// --dictionary) does not offer that option.
+std::string usageText();
+std::string usageText(bool dictionaries);
 
 } // namespace cc::cli

@@ -1,9 +1,11 @@
 // The runner's command line: valid and unusable ones, values and messages.
 
 #include "cli/options.h"
+#include "classify/dictionaries.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,21 @@ TEST(ParseOptions, MessagesSayWhatIsWrong)
             EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
         }
     }
+}
+
+// A build that reads no dictionaries (Windows) offers no --dictionary; the
+// rest of the help is the same.
+TEST(Usage, OffersDictionariesOnlyWhereTheBuildReadsThem)
+{
+    const std::string with = usageText(true), without = usageText(false);
+    EXPECT_NE(with.find("[--dictionary PATH... | --no-dictionaries]"), std::string::npos);
+    EXPECT_NE(with.find("\n  --dictionary PATH "), std::string::npos);
+    EXPECT_EQ(without.find("--dictionary"), std::string::npos) << without;
+    EXPECT_NE(without.find("[--no-dictionaries]"), std::string::npos);
+    EXPECT_NE(without.find("\n  --no-dictionaries       with --scan"), std::string::npos);
+    // Only its paragraph goes, four lines.
+    EXPECT_EQ(std::count(with.begin(), with.end(), '\n') - std::count(without.begin(), without.end(), '\n'), 4);
+    EXPECT_EQ(usageText(), usageText(classify::dictionariesSupported()));
 }
 
 } // namespace
