@@ -4,11 +4,27 @@
 
 if(WIN32)
   # The archive unpacks into one folder holding the two programs, the README,
-  # the user guide, the Windows notes and the runner's manual as plain text (groff on the
+  # the user guide, the Windows notes, the journal's format and the runner's manual as plain text (groff on the
   # building host; Windows has no man): nothing to put on a path, no folder
   # tree to look through.
   install(TARGETS codeconvert codeconvert-cli RUNTIME DESTINATION .)
-  install(FILES README.md docs/user-guide.md docs/windows.md DESTINATION .)
+  # The documents with their links pointed at the files beside them
+  # (cmake/archive_docs.cmake).
+  set(archive_docs README.md docs/user-guide.md docs/windows.md docs/journal-format.md)
+  set(archive_held README.md user-guide.md windows.md journal-format.md codeconvert-cli.txt)
+  set(archive_doc_files)
+  foreach(doc IN LISTS archive_docs)
+    get_filename_component(name ${doc} NAME)
+    set(out ${CMAKE_BINARY_DIR}/archive-docs/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${doc} -DOUT=${out} "-DHELD=${archive_held}"
+              -P ${PROJECT_SOURCE_DIR}/cmake/archive_docs.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${doc} ${PROJECT_SOURCE_DIR}/cmake/archive_docs.cmake
+      COMMENT "${name} for the archive")
+    list(APPEND archive_doc_files ${out})
+  endforeach()
+  add_custom_target(archive-docs ALL DEPENDS ${archive_doc_files})
+  install(FILES ${archive_doc_files} DESTINATION .)
   find_program(GROFF groff)
   if(GROFF)
     set(manual_text ${CMAKE_BINARY_DIR}/codeconvert-cli.txt)

@@ -39,7 +39,7 @@ fi
 
 testbench/configure.sh "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build "$build" -j2 --target codeconvert codeconvert-cli codeconvert-cli-manual journal-smoke
+cmake --build "$build" -j2 --target codeconvert codeconvert-cli codeconvert-cli-manual archive-docs journal-smoke
 exe=$build/codeconvert-cli.exe
 
 fail() {
@@ -63,14 +63,23 @@ zips=("$build"/codeconvert-*-win64.zip)
 zip=${zips[0]}
 top=$(basename "$zip" .zip)
 contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe" "$top/codeconvert-cli.txt" "$top/codeconvert.exe" "$top/user-guide.md" "$top/windows.md" | sort)
+expected=$(printf '%s\n' "$top/README.md" "$top/codeconvert-cli.exe" "$top/codeconvert-cli.txt" "$top/codeconvert.exe" "$top/journal-format.md" "$top/user-guide.md" "$top/windows.md" | sort)
 [[ $contents == "$expected" ]] || fail "$(basename "$zip") holds"$'\n'"$contents"$'\n'"instead of"$'\n'"$expected"
 mkdir "$build/unpacked"
 (cd "$build/unpacked" && cmake -E tar xf "$zip")
-cmp -s "$build/unpacked/$top/README.md" README.md || fail "the archive's README.md is not the checkout's"
-cmp -s "$build/unpacked/$top/windows.md" docs/windows.md || fail "the archive's windows.md is not the checkout's"
 grep -q -- '--dry-run' "$build/unpacked/$top/codeconvert-cli.txt" || fail "the archive's manual holds no --dry-run"
-cmp -s "$build/unpacked/$top/user-guide.md" docs/user-guide.md || fail "the archive's user-guide.md is not the checkout's"
+# Its documents are the checkout's, each relative link pointed at a file
+# the archive holds (cmake/archive_docs.cmake), and every such link finds one.
+for doc in README.md docs/user-guide.md docs/windows.md docs/journal-format.md; do
+  shipped=$build/unpacked/$top/$(basename "$doc")
+  [[ $(wc -l <"$shipped") == $(wc -l <"$doc") ]] || fail "the archive's $(basename "$doc") is not the checkout's"
+  grep -q "$(head -1 "$doc")" "$shipped" || fail "the archive's $(basename "$doc") is not the checkout's"
+  while read -r target; do
+    target=${target%%#*}
+    [[ -z $target || $target =~ ^[a-z]+: || -f $build/unpacked/$top/$target ]] \
+      || fail "the archive's $(basename "$doc") links to $target, which the archive does not hold"
+  done < <(grep -oE '\]\([^)]*\)' "$shipped" | sed 's/^](//; s/)$//')
+done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ $top == codeconvert-$version-win64 ]] || fail "the archive is named $top, the project's version is $version"
 
@@ -93,6 +102,9 @@ code=0
 timeout 300 "$wine" "$exe" --help </dev/null >smoke-help.txt 2>smoke-wine.txt || code=$?
 ((code == 0)) || { cat smoke-wine.txt >&2; fail "codeconvert-cli.exe --help exited with $code under Wine"; }
 grep -q '^  codeconvert-cli --help' smoke-help.txt || fail "codeconvert-cli.exe --help printed no usage"
+# The Windows build reads no dictionaries and refuses --dictionary: its help
+# does not offer it.
+! grep -q -- '--dictionary' smoke-help.txt || fail "codeconvert-cli.exe --help offers --dictionary, which it refuses"
 
 code=0
 timeout 300 "$wine" "unpacked/$top/codeconvert-cli.exe" --version </dev/null >smoke-version.txt 2>smoke-wine.txt || code=$?
@@ -109,4 +121,4 @@ grep -q '"result": "failed"' "$report" || fail "no report $report of the failed 
 code=0
 timeout 300 "$wine" "$build/journal-smoke.exe" </dev/null >smoke-journal.txt 2>&1 || code=$?
 ((code == 0)) || { cat smoke-journal.txt >&2; fail "journal-smoke.exe exited with $code under Wine"; }
-echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds both programs, the README, the user guide, the Windows notes and the manual"
+echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds both programs, the README, the user guide, the Windows notes, the journal's format and the manual, linking only to each other"
