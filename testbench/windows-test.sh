@@ -194,10 +194,19 @@ window_test() { # window_test NAME ARGS...
   timeout 300 "$wine" "$build/codeconvert-window-test.exe" "$@" </dev/null >"$name.out" 2>"$name.err" || code=$?
   ((code == 0)) || { cat "$name.out" "$name.err" >&2; fail "the window's test ($name) failed"; }
 }
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/codeconvert
 window_test window run CodeconvertPg wine_window CodeconvertPg CodeconvertPgBuffered
 [[ $(hex_of wine_window) == "$(expected)" ]] || fail "\"Obdelaj\" left"$'\n'"$(hex_of wine_window)"
+# "Obdelaj" journaled its rows in %LOCALAPPDATA%\codeconvert\journals, and
+# the runner undoes that run from it.
+window_journals=("$WINEPREFIX"/drive_c/users/*/AppData/Local/codeconvert/journals/codeconvert-*-CodeconvertPg.journal.jsonl)
+[[ -f ${window_journals[0]} && ${#window_journals[@]} == 1 ]] \
+  || fail "\"Obdelaj\" left no single journal in %LOCALAPPDATA%\\codeconvert\\journals: ${window_journals[*]}"
+window_journal=${window_journals[0]}
+run_cli 0 window-undo --undo "Z:${window_journal//\//\\}"
+[[ $(hex_of wine_window) == "$(original)" ]] || fail "--undo of the window's journal left"$'\n'"$(hex_of wine_window)"
 ODBCSYSINI=$bench/tds ODBCINI=$bench/tds/odbc-user.ini window_test unreachable unreachable CodeconvertUnreachable
-echo "windows-test.sh: codeconvert.exe's window listed, converted, refused a bad map and showed the driver's error as it should"
+echo "windows-test.sh: codeconvert.exe's window listed, converted (journaled, and undone by the runner), refused a bad map and showed the driver's error once per change as it should"
 
 # The program itself, from the archive: its window comes up under its
 # caption, and a click on "Konec" ends it with exit code 0.
