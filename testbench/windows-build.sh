@@ -3,7 +3,9 @@
 # codeconvert for 64-bit Windows with MinGW-w64 against Windows' own ODBC
 # (odbc32) and the Win32 API, warnings as errors, packs the Windows archive
 # (cpack: a .zip holding both programs, the README, the user guide, the
-# Windows notes and the runner's manual as text) and checks its contents, then runs
+# Windows notes, the journal's format and the runner's manual as text) and
+# the installer made of the same files (wixl: codeconvert-VERSION-win64.msi)
+# and checks their contents, then runs
 # codeconvert-cli.exe under Wine: --help, --version of the one from the
 # archive, and a run against a data source that does not exist, with a
 # report whose file name is not ASCII (the command line and the file name
@@ -21,6 +23,8 @@ packages=(
   wine64                       # runs the .exe
   nlohmann-json3-dev           # header-only JSON of the undo journal
   groff-base                   # the runner's manual as text for the archive
+  wixl                         # the .msi installer (msitools), and msiinfo to check it
+  msitools
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -83,6 +87,18 @@ done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ $top == codeconvert-$version-win64 ]] || fail "the archive is named $top, the project's version is $version"
 
+# The installer, from the very files of the archive (cmake/codeconvert.wxs;
+# wixl takes its sources relative to the current folder).
+msi=$build/$top.msi
+rm -f "$build"/codeconvert-*-win64.msi
+wxs=$PWD/cmake/codeconvert.wxs
+(cd "$build/unpacked" && wixl -a x64 -D Version="$version" -D SourceDir="$top" -o "$msi" "$wxs") >"$build/wixl.log" 2>&1 \
+  || { cat "$build/wixl.log" >&2; fail "wixl could not build $(basename "$msi")"; }
+msi_files=$(msiinfo export "$msi" File | tail -n +4 | cut -f3 | sed 's/.*|//' | sort)
+zip_files=$(printf '%s\n' "$contents" | sed "s|^$top/||" | sort)
+[[ $msi_files == "$zip_files" ]] || fail "$(basename "$msi") holds"$'\n'"$msi_files"$'\n'"the archive"$'\n'"$zip_files"
+msiinfo export "$msi" Property | grep -qx "ProductVersion"$'\t'"$version" || fail "$(basename "$msi") is not of version $version"
+
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 if [[ ! -x $wine ]]; then
@@ -121,4 +137,4 @@ grep -q '"result": "failed"' "$report" || fail "no report $report of the failed 
 code=0
 timeout 300 "$wine" "$build/journal-smoke.exe" </dev/null >smoke-journal.txt 2>&1 || code=$?
 ((code == 0)) || { cat smoke-journal.txt >&2; fail "journal-smoke.exe exited with $code under Wine"; }
-echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds both programs, the README, the user guide, the Windows notes, the journal's format and the manual, linking only to each other"
+echo "windows-build.sh: codeconvert-cli.exe and journal-smoke.exe run under Wine; $(basename "$zip") holds both programs, the README, the user guide, the Windows notes, the journal's format and the manual, linking only to each other; $(basename "$msi") holds the same"

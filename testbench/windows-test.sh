@@ -12,6 +12,7 @@
 #   codeconvert.exe      its window, under Xvfb: driven in-process by
 #                        codeconvert-window-test.exe (see its header for why),
 #                        and the program itself closed by a click on "Konec"
+#   the .msi             msiexec /i, the installed programs at work, msiexec /x
 #
 # Lean on purpose: one Wine prefix (the build's), one wineserver kept running
 # for all the programs, one X server.
@@ -208,23 +209,64 @@ run_cli 0 window-undo --undo "Z:${window_journal//\//\\}"
 ODBCSYSINI=$bench/tds ODBCINI=$bench/tds/odbc-user.ini window_test unreachable unreachable CodeconvertUnreachable
 echo "windows-test.sh: codeconvert.exe's window listed, converted (journaled, and undone by the runner), refused a bad map and showed the driver's error once per change as it should"
 
-# The program itself, from the archive: its window comes up under its
-# caption, and a click on "Konec" ends it with exit code 0.
-code=0
-timeout 120 "$wine" "$gui" </dev/null >gui.out 2>gui.err &
-program=$!
-id=
-for _ in $(seq 300); do
-  id=$(xdotool search --name '^Code converter$' 2>/dev/null | head -1 || true)
-  [[ -n $id ]] && break
-  sleep 0.1
-done
-[[ -n $id ]] || fail "codeconvert.exe showed no window \"Code converter\""
-sleep 1 # its first paint
-eval "$(xdotool getwindowgeometry --shell "$id")"
-# "Konec" is at 232, 400 (75 × 25) in the client area, which is the whole X
-# window here: Xvfb has no window manager to add a frame.
-xdotool mousemove $((X + 232 + 37)) $((Y + 400 + 12)) click 1
-wait "$program" || code=$?
-((code == 0)) || { cat gui.out gui.err >&2; fail "codeconvert.exe ended with $code after \"Konec\", not 0"; }
+# A program's window comes up under its caption, and a click on "Konec"
+# ends it with exit code 0.
+#   start_window PROGRAM WHAT
+start_window() {
+  local program=$1 what=$2 pid id= code=0
+  timeout 120 "$wine" "$program" </dev/null >gui.out 2>gui.err &
+  pid=$!
+  for _ in $(seq 300); do
+    id=$(xdotool search --name '^Code converter$' 2>/dev/null | head -1 || true)
+    [[ -n $id ]] && break
+    sleep 0.1
+  done
+  [[ -n $id ]] || fail "$what showed no window \"Code converter\""
+  sleep 1 # its first paint
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  # "Konec" is at 232, 400 (75 × 25) in the client area, which is the whole X
+  # window here: Xvfb has no window manager to add a frame.
+  xdotool mousemove $((X + 232 + 37)) $((Y + 400 + 12)) click 1
+  wait "$pid" || code=$?
+  ((code == 0)) || { cat gui.out gui.err >&2; fail "$what ended with $code after \"Konec\", not 0"; }
+}
+
+# The program itself, from the archive.
+start_window "$gui" "codeconvert.exe"
 echo "windows-test.sh: codeconvert.exe from $top ended with 0 after \"Konec\""
+
+# The installer: msiexec /i puts both programs into Program Files with their
+# Start-menu entries and an entry in Programs and Features of the project's
+# version; the installed runner converts a table and the installed window
+# starts; msiexec /x takes all of it away again.
+msis=("$build"/codeconvert-*-win64.msi)
+[[ -f ${msis[0]} ]] || fail "no installer in $build (testbench/windows-build.sh makes it)"
+msi=${msis[0]}
+msi_win="Z:${msi//\//\\}"
+version=${top#codeconvert-}
+version=${version%-win64}
+installed="$WINEPREFIX/drive_c/Program Files/codeconvert"
+menu_entries() { find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/codeconvert/*.lnk' 2>/dev/null | sed 's|.*/||' | sort; }
+uninstall_keys() { "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r'; }
+code=0
+timeout 300 "$wine" msiexec /i "$msi_win" /qn </dev/null >msi-install.out 2>&1 || code=$?
+((code == 0)) || { cat msi-install.out >&2; fail "msiexec /i $(basename "$msi") exited with $code"; }
+for f in codeconvert.exe codeconvert-cli.exe codeconvert-cli.txt README.md user-guide.md windows.md journal-format.md; do
+  cmp -s "$installed/$f" "$dir/$f" || fail "msiexec /i left no $f from the archive in Program Files\\codeconvert"
+done
+[[ $(menu_entries) == $'Code converter.lnk\ncodeconvert user guide.lnk' ]] \
+  || fail "the Start menu's codeconvert folder holds"$'\n'"$(menu_entries)"
+uninstall_keys >uninstall.txt
+grep -qE 'DisplayName +REG_SZ +codeconvert$' uninstall.txt && grep -qE "DisplayVersion +REG_SZ +$version\$" uninstall.txt \
+  || fail "Programs and Features has no codeconvert $version: $(grep -iE 'DisplayName|DisplayVersion' uninstall.txt)"
+make_table wine_msi
+cli="$installed/codeconvert-cli.exe" run_cli 0 msi-run --dsn CodeconvertPg --table wine_msi --no-journal
+[[ $(hex_of wine_msi) == "$(expected)" ]] || fail "the installed runner left"$'\n'"$(hex_of wine_msi)"
+start_window "$installed/codeconvert.exe" "the installed codeconvert.exe"
+code=0
+timeout 300 "$wine" msiexec /x "$msi_win" /qn </dev/null >msi-remove.out 2>&1 || code=$?
+((code == 0)) || { cat msi-remove.out >&2; fail "msiexec /x $(basename "$msi") exited with $code"; }
+[[ ! -e $installed/codeconvert.exe && ! -e $installed/codeconvert-cli.exe ]] || fail "msiexec /x left the programs in Program Files"
+[[ -z $(menu_entries) ]] || fail "msiexec /x left the Start-menu entries"$'\n'"$(menu_entries)"
+! uninstall_keys | grep -qE 'DisplayName +REG_SZ +codeconvert$' || fail "msiexec /x left codeconvert in Programs and Features"
+echo "windows-test.sh: $(basename "$msi") installed both programs with their Start-menu entries, the installed runner converted, the installed window started, and msiexec /x removed them"
