@@ -3,8 +3,9 @@
 # the archive holds it (the manual page as its text, codeconvert-cli.txt),
 # and otherwise becomes its plain text (a picture: its description). Links
 # to the web and within the document stay.
-#   cmake -DIN=FILE -DOUT=FILE -DHELD="README.md;user-guide.md;..." -P archive_docs.cmake
+#   cmake -DIN=FILE -DOUT=FILE -DHELD=README.md,user-guide.md,... -P archive_docs.cmake
 cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" HELD "${HELD}")
 file(READ "${IN}" text)
 string(REGEX MATCHALL "!?\\[[^]]*\\]\\([^)]*\\)" links "${text}")
 list(REMOVE_DUPLICATES links)

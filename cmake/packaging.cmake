@@ -11,7 +11,8 @@ if(WIN32)
   # The documents with their links pointed at the files beside them
   # (cmake/archive_docs.cmake).
   set(archive_docs README.md docs/user-guide.md docs/windows.md docs/journal-format.md)
-  set(archive_held README.md user-guide.md windows.md journal-format.md codeconvert-cli.txt)
+  # Comma-separated: a ";" would end the command in the shell.
+  set(archive_held README.md,user-guide.md,windows.md,journal-format.md,codeconvert-cli.txt)
   set(archive_doc_files)
   foreach(doc IN LISTS archive_docs)
     get_filename_component(name ${doc} NAME)
@@ -20,7 +21,8 @@ if(WIN32)
       COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${doc} -DOUT=${out} "-DHELD=${archive_held}"
               -P ${PROJECT_SOURCE_DIR}/cmake/archive_docs.cmake
       DEPENDS ${PROJECT_SOURCE_DIR}/${doc} ${PROJECT_SOURCE_DIR}/cmake/archive_docs.cmake
-      COMMENT "${name} for the archive")
+      COMMENT "${name} for the archive"
+      VERBATIM)
     list(APPEND archive_doc_files ${out})
   endforeach()
   add_custom_target(archive-docs ALL DEPENDS ${archive_doc_files})
