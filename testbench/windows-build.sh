@@ -94,10 +94,10 @@ rm -f "$build"/codeconvert-*-win64.msi
 wxs=$PWD/cmake/codeconvert.wxs
 (cd "$build/unpacked" && wixl -a x64 -D Version="$version" -D SourceDir="$top" -o "$msi" "$wxs") >"$build/wixl.log" 2>&1 \
   || { cat "$build/wixl.log" >&2; fail "wixl could not build $(basename "$msi")"; }
-msi_files=$(msiinfo export "$msi" File | tail -n +4 | cut -f3 | sed 's/.*|//' | sort)
+msi_files=$(msiinfo export "$msi" File | tr -d '\r' | tail -n +4 | cut -f3 | sed 's/.*|//' | sort)
 zip_files=$(printf '%s\n' "$contents" | sed "s|^$top/||" | sort)
 [[ $msi_files == "$zip_files" ]] || fail "$(basename "$msi") holds"$'\n'"$msi_files"$'\n'"the archive"$'\n'"$zip_files"
-msiinfo export "$msi" Property | grep -qx "ProductVersion"$'\t'"$version" || fail "$(basename "$msi") is not of version $version"
+msiinfo export "$msi" Property | tr -d '\r' | grep -qx "ProductVersion"$'\t'"$version" || fail "$(basename "$msi") is not of version $version"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
