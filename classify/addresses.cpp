@@ -187,6 +187,14 @@ std::size_t relativePath(std::string_view v, std::size_t b, std::size_t from, st
     if (token.find('=') != std::string_view::npos
         || token.find('%', token.starts_with('%') ? token.find('%', 1) + 1 : 0) != std::string_view::npos)
         return 0;
+    // A LaTeX command with an argument ("\def\x{", "\usepackage[") is code.
+    for (std::size_t k = token.find('\\'); k != std::string_view::npos; k = token.find('\\', k + 1)) {
+        std::size_t e = k + 1;
+        while (isAsciiLetter(at(token, e)))
+            ++e;
+        if (e > k + 2 && oneOf(at(token, e), "{["))
+            return 0;
+    }
     bool onlyEscapes = true;
     for (std::size_t k = 0; k < token.size(); ++k)
         if (token[k] == '\\')
@@ -268,29 +276,52 @@ void findEmails(std::string_view v, Spans& out)
     }
 }
 
+namespace {
+
+// RFC 3986's scheme: a letter, then letters, digits, "+", "-" and ".".
+bool isSchemeByte(u8 c) { return isAsciiAlnum(c) || oneOf(c, "+-."); }
+
+// The length of "scheme://" at i, or 0: any scheme (git://, git+ssh://,
+// svn+ssh://, cvs://, ...) of two bytes at least, so that a drive "C://"
+// is none; not the tail of a longer name ("x.git://").
+std::size_t schemeAt(std::string_view v, std::size_t i)
+{
+    if (!isAsciiLetter(at(v, i)) || (i > 0 && isSchemeByte(at(v, i - 1))))
+        return 0;
+    std::size_t p = i + 1;
+    while (isSchemeByte(at(v, p)))
+        ++p;
+    return p - i >= 2 && v.substr(p, 3) == "://" ? p + 3 - i : 0;
+}
+
+} // namespace
+
 void findUrls(std::string_view v, Spans& out)
 {
-    static constexpr std::array<std::string_view, 7> starts
-        = {"https://", "http://", "ftps://", "ftp://", "file://", "mailto:", "www."};
+    static constexpr std::array<std::string_view, 2> starts = {"mailto:", "www."};
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (i > 0 && isAsciiAlnum(at(v, i - 1)))
             continue;
-        for (std::string_view s : starts) {
-            if (!startsWithNoCase(v, i, s))
-                continue;
-            const std::size_t body = i + s.size();
-            std::size_t end = body;
-            while (end < v.size() && isUrlByte(at(v, end)))
-                ++end;
-            end = trimEnd(v, body, end, ".,;:!?'");
-            // "www." needs a host after it: "www.kovac.si".
-            if (end == body || (s == "www." && v.substr(body, end - body).find('.') == std::string_view::npos))
-                break;
-            // A mailto: link is an e-mail address, protected as one.
-            out.push_back(spanOf(i, end, s == "mailto:" ? SpanKind::Email : SpanKind::Url));
-            i = end - 1;
-            break;
-        }
+        std::size_t length = schemeAt(v, i);
+        std::string_view start = v.substr(i, length);
+        for (std::string_view s : starts)
+            if (length == 0 && startsWithNoCase(v, i, s)) {
+                length = s.size();
+                start = s;
+            }
+        if (length == 0)
+            continue;
+        const std::size_t body = i + length;
+        std::size_t end = body;
+        while (end < v.size() && isUrlByte(at(v, end)))
+            ++end;
+        end = trimEnd(v, body, end, ".,;:!?'");
+        // "www." needs a host after it: "www.kovac.si".
+        if (end == body || (start == "www." && v.substr(body, end - body).find('.') == std::string_view::npos))
+            continue;
+        // A mailto: link is an e-mail address, protected as one.
+        out.push_back(spanOf(i, end, start == "mailto:" ? SpanKind::Email : SpanKind::Url));
+        i = end - 1;
     }
 }
 

@@ -21,14 +21,20 @@ void findPaths(std::string_view v, Spans& out);
 // JSON objects and arrays that hold a string: their text outside string
 // values, and the escapes inside them.
 void findJson(std::string_view v, Spans& out);
+// Code whose signs are structure: in a value with a LaTeX command that
+// takes an argument ("\section{"), its commands, escapes, braces and
+// optional arguments' brackets; in a Markdown table row ("| a | b |") or a
+// value with a link, the pipes, links' brackets and targets ("[text](x)",
+// "[text][ref]", "[^1]"), escapes ("\["), code spans ("`f()`") and
+// handles ("@nodejs/gyp").
+void findCodeMarkup(std::string_view v, Spans& out);
 // XML-like tags and comments, signs alone between tags ("</a>|<a>"),
 // bracketed markup ([1], [opomba], [b]), placeholders ({name}, {0},
 // {{name}}), blocks of CSS ({font-family: inherit}). Markup within a span
 // of `taken` (in order, not overlapping) is left out. holding: markup that
 // holds none of these bytes is left out too (its candidates are in order
 // and never overlap, so leaving one out changes no other).
-void findMarkup(std::string_view v, Spans& out, const Spans& taken,
-                const ByteSet* holding = nullptr);
+void findMarkup(std::string_view v, Spans& out, const Spans& taken, const ByteSet* holding = nullptr);
 
 // Byte classes the finders share.
 bool isAsciiLetter(unsigned char c);

@@ -121,6 +121,8 @@ Spans spansHolding(std::string_view value, SpanKinds kinds, const ByteSet* holdi
     take(detail::findEmails, false);
     take(detail::findPaths, false);
     take(detail::findJson, false);
+    // Code's structure around addresses: "[text](http://...)".
+    take(detail::findCodeMarkup, true);
     // Markup within what is taken would add nothing (the brackets of JSON).
     candidates.clear();
     candidates.shrink_to_fit();

@@ -97,6 +97,56 @@ TEST(Spans, Urls)
         {"http://x.si/?kat[]=mleko", {{"url", "http://x.si/?kat[]=mleko"}}},
         {"www.x", {}},
         {"Kova~ d.o.o. http:", {}},
+        // Any scheme "scheme://" is a URL, and an address inside it is the URL's.
+        {"git://anongit.example.org/~ana/repo", {{"url", "git://anongit.example.org/~ana/repo"}}},
+        {"git+ssh://ana@git.example.org/~ana/repo", {{"url", "git+ssh://ana@git.example.org/~ana/repo"}}},
+        {"(ssh://ana@host.si/pot)", {{"url", "ssh://ana@host.si/pot"}}},
+        {"svn+ssh://ana@svn.kovac.si/~trunk", {{"url", "svn+ssh://ana@svn.kovac.si/~trunk"}}},
+        {"cvs://:pserver:anoncvs@sources.example.com:/cvs/src",
+         {{"url", "cvs://:pserver:anoncvs@sources.example.com:/cvs/src"}}},
+        // A drive letter is no scheme, nor the tail of a longer name.
+        {"C://~temp", {{"path", "C://~temp"}}},
+        {"1git://~a", {}},
+        {"Kova~ ://", {}},
+    });
+}
+
+TEST(Spans, CodeWhoseSignsAreStructure)
+{
+    expectAll({
+        // LaTeX: commands, their braces and optional arguments; the text stays open.
+        {"\\section{Uvod}", {{"markup", "\\section"}, {"markup", "{"}, {"markup", "}"}}},
+        {"\\usepackage[utf8]{inputenc}",
+         {{"markup", "\\usepackage"}, {"markup", "["}, {"markup", "]"}, {"markup", "{"}, {"markup", "}"}}},
+        {"\\def\\x{\\ref{a}}",
+         {{"markup", "\\def"},
+          {"markup", "\\x"},
+          {"markup", "{"},
+          {"markup", "\\ref"},
+          {"markup", "{"},
+          {"markup", "}"},
+          {"markup", "}"}}},
+        // A backslash before letters alone is no command: Đ, or a path.
+        {"\\uro Novak", {}},
+        // Markdown: a link's brackets and target, references, footnotes,
+        // escapes, code spans and handles; a table's pipes.
+        {"[Uvod](uvod.md)", {{"markup", "["}, {"markup", "](uvod.md)"}}},
+        {"glej [Kova~][ref]", {{"markup", "["}, {"markup", "][ref]"}}},
+        {"* \\[[`01ba`](https://x.si/c)] - popravek",
+         {{"markup", "\\["},
+          {"markup", "["},
+          {"markup", "`01ba`"},
+          {"markup", "]("},
+          {"url", "https://x.si/c"},
+          {"markup", ")"},
+          {"markup", "]"}}},
+        {"| a | b |", {{"markup", "|"}, {"markup", "|"}, {"markup", "|"}}},
+        {"| `a|b` | @nodejs/gyp |",
+         {{"markup", "|"}, {"markup", "`a|b`"}, {"markup", "|"}, {"markup", "@nodejs/gyp"}, {"markup", "|"}}},
+        {"| 4.18[^1] | x |", {{"markup", "|"}, {"markup", "[^1]"}, {"markup", "|"}, {"markup", "|"}}},
+        // No link, no table: a pipe is đ.
+        {"|ak in |uro", {}},
+        {"a | b", {}},
     });
 }
 
