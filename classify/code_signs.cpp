@@ -62,6 +62,55 @@ bool annotation(std::string_view v, std::size_t k)
            && letterCase(at(v, k + 2)) == LetterCase::Lower && (at(v, end) == '(' || end == v.size());
 }
 
+// Whether the text around shows Perl or a shell: a "$" sigil before a
+// name ("$self", "${x}"), "::", "->", "qw(", or a statement's ";" at the
+// end of the line or before a comment.
+bool scriptAround(std::string_view v)
+{
+    for (std::size_t k = v.find('$'); k != std::string_view::npos; k = v.find('$', k + 1))
+        if (isAsciiLetter(at(v, k + 1)) || oneOf(at(v, k + 1), "_{"))
+            return true;
+    if (v.find("::") != std::string_view::npos || v.find("->") != std::string_view::npos
+        || v.find("qw(") != std::string_view::npos)
+        return true;
+    const std::size_t semicolon = v.rfind(';');
+    if (semicolon == std::string_view::npos)
+        return false;
+    const std::size_t after = v.find_first_not_of(" \t\r\n", semicolon + 1);
+    return after == std::string_view::npos || v[after] == '#';
+}
+
+// Whether the "@" at k is a sigil before a name: an array of Perl
+// ("@_", "@{$x}", "@$list", "@ISA::x"), an array in code that shows itself
+// (see scriptAround, or right after a call's "("), an assignment
+// ("@H = (...)"), or a scope or a team of npm and GitHub ("@nodejs/gyp").
+bool sigil(std::string_view v, std::size_t k)
+{
+    const u8 next = at(v, k + 1);
+    if (k > 0 && (isWordByte(at(v, k - 1)) || isAsciiDigit(at(v, k - 1))))
+        return false;
+    if (oneOf(next, "_{$"))
+        return true;
+    if (!isAsciiLetter(next))
+        return false;
+    std::size_t end = k + 1;
+    while (isNameByte(at(v, end)) || (at(v, end) == '-' && isNameByte(at(v, end + 1))))
+        ++end;
+    if (at(v, end) == ':' && at(v, end + 1) == ':')
+        return true;
+    if (at(v, end) == '/' && isAsciiLetter(at(v, end + 1)) && letterCase(next) == LetterCase::Lower)
+        return true;
+    std::size_t p = end;
+    while (at(v, p) == ' ')
+        ++p;
+    if (at(v, p) == '=' && !oneOf(at(v, p + 1), "=~"))
+        return true;
+    if (letterCase(at(v, end)) != LetterCase::None || isYusciiSign(at(v, end)))
+        return false; // a word goes on: "@u`emberk"
+    const bool call = k > 1 && at(v, k - 1) == '(' && isNameByte(at(v, k - 2));
+    return call || scriptAround(v);
+}
+
 // Whether the "[" at k opens an index glued to a name ("a[i]", "x_[0]",
 // "f()[1]") or a half-open range of two names or numbers "[first, last)"
 // (not in parentheses: "(Švica, Macintosh)" is written "([vica, Macintosh)").
@@ -122,7 +171,7 @@ bool standsForItself(std::string_view v, std::size_t k)
         return true;
     switch (c) {
     case '`': return opensQuote(v, k);
-    case '@': return before == ')' || before == ']' || after == '(' || annotation(v, k);
+    case '@': return before == ')' || before == ']' || after == '(' || annotation(v, k) || sigil(v, k);
     case '[': return indexOrRange(v, k);
     case ']': {
         const std::size_t open = v.rfind('[', k);

@@ -11,7 +11,8 @@ namespace cc::classify::detail {
 // Whether the byte at k (one of ^ @ [ ] \ ~ ` { } |) stands for itself:
 // - a backquote that opens a quote closed by an apostrophe: `word', `make all';
 // - "@" of an annotation or a documentation command (@param, @brief,
-//   @Override), right after ")" or "]", or right before "(";
+//   @Override), right after ")" or "]", or right before "(", and a sigil
+//   before a name in code (@_, @{$x}, my @list = ...;, @nodejs/gyp);
 // - "[" of an index or a half-open range glued to a name or a number
 //   (a[i], buf[LEN], [0, n)) and the "]" that closes an index;
 // - empty braces "{}";

@@ -1,6 +1,7 @@
 #include "classify/column_summary.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cc::classify {
 
@@ -55,6 +56,7 @@ void ColumnSummary::add(std::string_view value, const Classification& c)
     ++values_;
     valuesLooked_ += c.wordsLooked > 0;
     valuesReal_ += c.wordsReal > 0;
+    glued_ += c.valueClass == ValueClass::Other && c.glued;
     const std::size_t i = index(c.valueClass);
     ++counts_[i];
     if (examples_[i].size() < kExamples) {
@@ -109,9 +111,32 @@ Verdict ColumnSummary::verdict() const
     return v;
 }
 
+bool ColumnSummary::tooFewForText(long long real, long long looked)
+{
+    // The binomial tail: the chance that at most `real` of `looked` values
+    // hold a real word when each does with kTextRealPercent, summed in logs
+    // (2^-looked underflows for a long column).
+    const double p = kTextRealPercent / 100.0, limit = kVetoChancePercent / 100.0;
+    const auto n = static_cast<double>(looked);
+    double chance = 0;
+    for (long long i = 0; i <= real && chance < limit; ++i) {
+        const auto k = static_cast<double>(i);
+        chance += std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1) + k * std::log(p)
+                           + (n - k) * std::log1p(-p));
+    }
+    return chance < limit;
+}
+
 bool ColumnSummary::vetoedByWords(const Verdict& v) const
 {
-    return words_ && v.kind != VerdictKind::Exclude && valuesLooked_ >= kLeastLooked && realPercent() < kVetoPercent;
+    return words_ && v.kind != VerdictKind::Exclude && valuesLooked_ > 0 && realPercent() < kVetoPercent
+           && tooFewForText(valuesReal_, valuesLooked_);
+}
+
+bool ColumnSummary::gluedJudgedYuscii() const
+{
+    const long long decided = count(ValueClass::Yuscii) + count(ValueClass::Mixed);
+    return glued_ > 0 && glued_ == count(ValueClass::Other) && count(ValueClass::Converted) == 0 && decided > glued_;
 }
 
 std::string ColumnSummary::wordsInWords() const
@@ -171,7 +196,9 @@ Verdict ColumnSummary::shapeVerdict() const
     if (values_ == 0)
         return {VerdictKind::Convert, "no value holds a source character", {}};
 
-    const long long other = count(ValueClass::Other), converted = count(ValueClass::Converted);
+    // Codes glued to digits or signs go with a column of YUSCII.
+    const long long glued = gluedJudgedYuscii() ? glued_ : 0;
+    const long long other = count(ValueClass::Other) - glued, converted = count(ValueClass::Converted);
     if (other + converted > 0) {
         std::string reason;
         if (other > 0)
@@ -203,13 +230,16 @@ Verdict ColumnSummary::shapeVerdict() const
         return {VerdictKind::Review, reason + ")" + of + ": convert with --protect " + kindList(spoiling_), spoiling_};
     }
 
-    const long long yuscii = count(ValueClass::Yuscii);
+    const long long yuscii = count(ValueClass::Yuscii) + glued;
+    const std::string gluedToo = glued == 0 ? ""
+                                            : " (" + plural(glued, "value", "values")
+                                                  + " with words glued to digits or signs, judged by the column)";
     if (yuscii == values_)
         return {VerdictKind::Convert,
-                "all values with a source character (" + std::to_string(values_) + ") look like YUSCII",
+                "all values with a source character (" + std::to_string(values_) + ") look like YUSCII" + gluedToo,
                 {}};
     return {VerdictKind::Convert,
-            std::to_string(yuscii) + of + " look like YUSCII, " + std::to_string(values_ - yuscii)
+            std::to_string(yuscii) + of + " look like YUSCII" + gluedToo + ", " + std::to_string(values_ - yuscii)
                 + " more keep their protected spans (--protect " + kindList(protect_) + ")",
             {}};
 }

@@ -47,6 +47,12 @@ public:
 
     long long values() const { return values_; }
     long long count(ValueClass c) const { return counts_[index(c)]; }
+    // The values of the class "other" that are so only for words glued to
+    // "_", a digit or "+" ("OB^+1", "_Pove`i"), and whether the column's
+    // other values settle them as YUSCII: all of them YUSCII (or mixed),
+    // and more of them than these.
+    long long glued() const { return glued_; }
+    bool gluedJudgedYuscii() const;
     // The first different values of a class, as read (Windows-1250); a
     // long value only around the part that decided its class (see
     // Classification::focus), "\x85" (…) where cut.
@@ -72,11 +78,17 @@ public:
     // goes in from this share on when at least kRealWordsPercent of its
     // values hold a real word once converted.
     static constexpr int kSupportedPercent = 80, kRealWordsPercent = 50;
-    // As a veto: a column that looks like YUSCII, but of whose values (at
-    // least kLeastLooked of them) fewer than this share hold a real word
-    // once converted, is code or markup rather than text.
-    static constexpr int kVetoPercent = 10;
-    static constexpr long long kLeastLooked = 20;
+    // As a veto: a column that looks like YUSCII, but of whose values fewer
+    // than kVetoPercent hold a real word once converted, is code or markup
+    // rather than text, once there are enough of them to say so: when text,
+    // which has real words in at least kTextRealPercent of its values,
+    // would show so few with a chance under kVetoChancePercent (none in 7
+    // values, one in 11, and from 21 values on the share alone decides).
+    static constexpr int kVetoPercent = 10, kTextRealPercent = 50;
+    static constexpr double kVetoChancePercent = 1.0;
+    // Whether text would show at most `real` values with a real word of
+    // `looked` with a chance under kVetoChancePercent.
+    static bool tooFewForText(long long real, long long looked);
 
 private:
     Verdict shapeVerdict() const;
@@ -90,6 +102,9 @@ private:
     SpanKinds protect_;
     bool words_ = false;
     long long valuesLooked_ = 0, valuesReal_ = 0;
+    // Values of the class "other" only for words glued to "_", a digit or
+    // "+" (Classification::glued): judged by the column's other values.
+    long long glued_ = 0;
     long long values_ = 0;
     std::array<long long, kAllClasses.size()> counts_{};
     std::array<std::vector<std::string>, kAllClasses.size()> examples_;

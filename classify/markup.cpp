@@ -227,7 +227,8 @@ std::size_t tagEnd(std::string_view v, std::size_t i)
 
 // Whether the text inside "[...]" makes the brackets markup rather than
 // the letters Š and Ć: anything but one word of capitals, which may well be
-// a surname in YUSCII ("[IMI]" is ŠIMIĆ). A short word of capitals
+// a surname in YUSCII ("[IMI]" is ŠIMIĆ), or capitals glued to a capital
+// outside. A short word of capitals
 // standing alone ("[OK]", "[B]") is markup too, and any word of capitals
 // right beside a tag ("<kbd>[ENTER]</kbd>").
 bool bracketedMarkup(std::string_view v, std::size_t open, std::size_t close)
@@ -242,6 +243,13 @@ bool bracketedMarkup(std::string_view v, std::size_t open, std::size_t close)
         other = other || !isWordByte(c);
         letters += isWordByte(c);
     }
+    // Capitals in brackets glued to a capital outside are letters of a text
+    // in capitals, whatever stands between them:
+    // "POTNI[KI CENTER IN KLJU]AR", "OBRI[ETE STAVKU, BITI ]E", "MI[A. 0 ZA MOGU]NOSTI".
+    if (upper && !lower
+        && ((open > 0 && letterCase(at(v, open - 1)) == LetterCase::Upper)
+            || letterCase(at(v, close + 1)) == LetterCase::Upper))
+        return false;
     if (lower || !upper || other)
         return true;
     // Right beside a tag: "<kbd>[ENTER]</kbd>", "<td>[E]".
@@ -344,7 +352,10 @@ namespace {
 class MarkupOut {
 public:
     MarkupOut(Spans& out, const Spans& taken, std::string_view v, const ByteSet* holding)
-        : out_(out), taken_(taken), v_(v), holding_(holding)
+        : out_(out),
+          taken_(taken),
+          v_(v),
+          holding_(holding)
     {
     }
     void add(std::size_t begin, std::size_t end)

@@ -3,7 +3,9 @@
 #include "classify/code_signs.h"
 #include "classify/finders.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace cc::classify {
 namespace {
@@ -90,6 +92,8 @@ Classification Classifier::classify(std::string_view v) const
     Classification c;
     std::array<std::size_t, kAllKinds.size()> sourcesOfKind{};
     c.spans = findSpans(v, SpanKinds::all(), source_);
+    if (usesWords())
+        dropBracketsOfRealWords(v, c.spans);
     for (const Span& s : c.spans) {
         std::size_t sources = 0;
         for (std::size_t k = s.begin; k < s.end; ++k)
@@ -118,7 +122,7 @@ Classification Classifier::classify(std::string_view v) const
     } else if (target) {
         c.valueClass = ValueClass::Converted;
         c.focus = firstOutside;
-    } else if (const std::size_t odd = wordThatDoesNotFit(v, c.spans); odd != std::string_view::npos) {
+    } else if (const std::size_t odd = wordThatDoesNotFit(v, c.spans, c.glued); odd != std::string_view::npos) {
         c.valueClass = ValueClass::Other;
         c.focus = odd;
     } else {
@@ -136,6 +140,37 @@ Classification Classifier::classify(std::string_view v) const
         }
     }
     return c;
+}
+
+// A bracket taken for markup that makes a real word once converted is a
+// letter: "[IRINU I BITI ISCRTANI POMO]" (ŠIRINU, POMOĆ) in a text in
+// capitals. The word around it, up to blanks or other signs of code, must be
+// of three letters at least.
+void Classifier::dropBracketsOfRealWords(std::string_view v, Spans& spans) const
+{
+    auto letterOrSource = [&](std::size_t k) {
+        const auto b = static_cast<unsigned char>(v[k]);
+        return source_[b] || case_[b] != LetterCase::None;
+    };
+    std::string word;
+    auto realWord = [&](const Span& s) {
+        if (s.kind != SpanKind::Markup || s.end != s.begin + 1 || (v[s.begin] != '[' && v[s.begin] != ']'))
+            return false;
+        std::size_t begin = s.begin, end = s.end;
+        while (begin > 0 && letterOrSource(begin - 1))
+            --begin;
+        while (end < v.size() && letterOrSource(end))
+            ++end;
+        word.clear();
+        for (std::size_t k = begin; k < end; ++k) {
+            const auto to = to_[static_cast<unsigned char>(v[k])];
+            if (letterCase(to) == LetterCase::None)
+                return false;
+            word += static_cast<char>(to);
+        }
+        return word.size() >= 3 && words_->known(word);
+    };
+    spans.erase(std::remove_if(spans.begin(), spans.end(), realWord), spans.end());
 }
 
 void Classifier::lookUpWords(std::string_view v, const Spans& spans, Classification& c) const
@@ -194,8 +229,10 @@ bool Classifier::betweenWords(std::string_view v, std::size_t k) const
     return plain(k - 2, -1) && plain(k + 2, 1);
 }
 
-std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const Spans& spans) const
+std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const Spans& spans, bool& onlyGlued) const
 {
+    std::size_t first = std::string_view::npos;
+    onlyGlued = false;
     InSpans inSpan(spans);
     auto wordByte = [&](std::size_t k) {
         const auto b = static_cast<unsigned char>(v[k]);
@@ -214,10 +251,52 @@ std::size_t Classifier::wordThatDoesNotFit(std::string_view v, const Spans& span
                 signs = signs || detail::standsForItself(v, i);
             }
         }
-        if (signs || (sources && !wordFits(v, begin, i)))
-            return begin;
+        if (signs || (sources && !wordFits(v, begin, i))) {
+            // Go on only while every such word is a code glued to digits or signs.
+            const bool glued = fitsUnglued(v, begin, i, spans);
+            if (first == std::string_view::npos)
+                first = begin;
+            onlyGlued = glued;
+            if (!glued)
+                return first;
+        }
     }
-    return std::string_view::npos;
+    return first;
+}
+
+bool Classifier::fitsUnglued(std::string_view v, std::size_t begin, std::size_t end, const Spans& spans) const
+{
+    auto glue = [&](std::size_t k) {
+        return detail::isAsciiDigit(static_cast<unsigned char>(v[k])) || v[k] == '_' || v[k] == '+';
+    };
+    if (!((begin > 0 && glue(begin - 1)) || (end < v.size() && glue(end))))
+        return false;
+    InSpans inSpan(spans);
+    auto part = [&](std::size_t k) {
+        const auto b = static_cast<unsigned char>(v[k]);
+        return glue(k) || source_[b] || letterCase(b) != LetterCase::None;
+    };
+    while (begin > 0 && part(begin - 1))
+        --begin;
+    while (end < v.size() && part(end))
+        ++end;
+    std::string word;
+    bool letter = false;
+    for (std::size_t k = begin; k < end; ++k) {
+        if (inSpan(k))
+            return false;
+        if (glue(k))
+            continue;
+        const auto b = static_cast<unsigned char>(v[k]);
+        letter = letter || (!source_[b] && letterCase(b) != LetterCase::None);
+        word += v[k];
+    }
+    if (!letter || !wordFits(word, 0, word.size()))
+        return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (source_[static_cast<unsigned char>(word[k])] && detail::standsForItself(word, k))
+            return false;
+    return true;
 }
 
 // The case rule. A word's own letters tell its shape: all small, all

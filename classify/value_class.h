@@ -58,6 +58,11 @@ struct Classification {
     // unknown words never decide: place names and surnames are often in no
     // dictionary.
     int wordsLooked = 0, wordsReal = 0;
+    // For "other": every word that fits no rule does so only for being glued
+    // to "_", a digit or "+", and fits the case rule without them ("OB^+1",
+    // "OB^1", "_Pove`i", "[iroki1"). A short code or a mnemonic: the column
+    // decides (ColumnSummary::gluedJudgedYuscii).
+    bool glued = false;
 };
 
 class Classifier {
@@ -82,9 +87,13 @@ public:
 private:
     // The first word outside the spans whose source characters do not all
     // stand for letters in a case that fits; npos when every one does.
-    std::size_t wordThatDoesNotFit(std::string_view value, const Spans& spans) const;
+    // onlyGlued: whether every such word fits once the "_", digits and "+"
+    // glued to it are left out (see Classification::glued).
+    std::size_t wordThatDoesNotFit(std::string_view value, const Spans& spans, bool& onlyGlued) const;
+    bool fitsUnglued(std::string_view value, std::size_t begin, std::size_t end, const Spans& spans) const;
     bool wordFits(std::string_view value, std::size_t begin, std::size_t end) const;
     bool betweenWords(std::string_view value, std::size_t k) const;
+    void dropBracketsOfRealWords(std::string_view value, Spans& spans) const;
     void lookUpWords(std::string_view value, const Spans& spans, Classification& c) const;
 
     std::array<bool, 256> source_{};

@@ -99,8 +99,8 @@ TEST(ColumnSummary, OnlyAColumnTheScanCanCallYusciiGoesInTheRun)
         {"addresses", {"info@kovac.si"}, false, "it holds no YUSCII", {}},
         {"notes with addresses", {"Pla~ilo, glej info@kovac.si", "Ko~evje"}, true, "around the protected", email},
         // One odd value in 41: clearly YUSCII, the odd one converted too.
-        {"names and a code", with(names, {"A[1"}), true, "40 of 41 values (97 %) look like YUSCII", {}},
-        {"names, a code and an address", with(names, {"A[1", "info@kovac.si"}), true,
+        {"names and a code", with(names, {"a[1"}), true, "40 of 41 values (97 %) look like YUSCII", {}},
+        {"names, a code and an address", with(names, {"a[1", "info@kovac.si"}), true,
          "around the protected e-mail addresses", email},
         {"partly converted names", with(names, {"Kova\xE8 d.o.o., Ko~evje"}), true, "look like YUSCII", {}},
         // Code with a few words that happen to fit the case rule.
@@ -110,6 +110,9 @@ TEST(ColumnSummary, OnlyAColumnTheScanCanCallYusciiGoesInTheRun)
          "under the 95 %",
          {}},
         {"codes", {"A[1", "X]12"}, false, "only 0 of 2 values", {}},
+        // Codes glued to digits or signs go with the column's other values.
+        {"names and glued codes", with(names, {"OB^+1", "OB^1", "_Pove`i"}), true, "it looks like YUSCII", {}},
+        {"a code beside code", {"OB^+1", "a[1", "Kova~"}, false, "only 1 of 3 values", {}},
         {"addresses and a code", {"info@kovac.si", "A[1"}, false, "only 0 of 1 values", {}},
     };
     for (const auto& c : cases) {

@@ -245,22 +245,60 @@ TEST(Dictionaries, RealWordsSupportOrVetoAColumn)
     // Text with a tenth of odd values: in on the strength of its words,
     // out by shapes alone.
     std::vector<std::string> notes(18, "Pla~ilo po ra~unu");
-    notes.push_back("A[1");
-    notes.push_back("X]12");
+    notes.push_back("a[1");
+    notes.push_back("x]12");
     const Verdict supported = verdictOf(notes, true);
     EXPECT_TRUE(supported.inRun) << supported.runReason;
     EXPECT_NE(supported.runReason.find("real words bear it out"), std::string::npos) << supported.runReason;
     EXPECT_FALSE(verdictOf(notes, false).inRun);
     // Too many odd values for the words to carry it.
     std::vector<std::string> mostlyCodes(notes.begin(), notes.begin() + 6);
-    mostlyCodes.insert(mostlyCodes.end(), {"A[1", "X]12", "B[2"});
+    mostlyCodes.insert(mostlyCodes.end(), {"a[1", "x]12", "b[2"});
     const Verdict tooOdd = verdictOf(mostlyCodes, true);
     EXPECT_FALSE(tooOdd.inRun);
     EXPECT_NE(tooOdd.runReason.find("(80 % when at least 50 % of its values hold a real word)"), std::string::npos)
         << tooOdd.runReason;
 
-    // A few values are too few to veto.
+    // A few values are too few to veto; the evidence it takes grows with
+    // the real words found: none in 7 values, one in 11.
     EXPECT_TRUE(verdictOf({"Qx~", "Zr{"}, true).inRun);
+    const std::vector<std::string> seven(codes.begin(), codes.begin() + 7);
+    EXPECT_TRUE(verdictOf({seven.begin(), seven.end() - 1}, true).inRun);
+    const Verdict small = verdictOf(seven, true);
+    EXPECT_FALSE(small.inRun);
+    EXPECT_NE(small.reason.find("0 of 7 values (0 %) hold a real word"), std::string::npos) << small.reason;
+    std::vector<std::string> oneReal(codes.begin(), codes.begin() + 9);
+    oneReal.push_back("Pla~ilo po ra~unu");
+    EXPECT_TRUE(verdictOf(oneReal, true).inRun);
+    oneReal.push_back(codes[9]);
+    EXPECT_FALSE(verdictOf(oneReal, true).inRun);
+}
+
+TEST(Dictionaries, TheVetoNeedsEvidenceAsTextWouldRarelyShowIt)
+{
+    struct Case {
+        long long real, looked;
+        bool tooFew;
+    };
+    for (const Case& c :
+         {Case{0, 6, false}, Case{0, 7, true}, Case{1, 10, false}, Case{1, 11, true}, Case{2, 20, false},
+          Case{2, 21, true}, Case{99, 1000, true}, Case{100, 1000, false}, Case{0, 5'000'000, true}}) {
+        SCOPED_TRACE(std::to_string(c.real) + " of " + std::to_string(c.looked));
+        const bool share = c.real * 100 < c.looked * ColumnSummary::kVetoPercent;
+        EXPECT_EQ(share && ColumnSummary::tooFewForText(c.real, c.looked), c.tooFew);
+    }
+}
+
+TEST(Dictionaries, BracketsThatMakeRealWordsAreLetters)
+{
+    const Dictionaries words(systemDictionaries());
+    const Classifier shapes(test::yusciiMap());
+    const Classifier withWords(test::yusciiMap(), &words);
+    // ŠIRINU, POMOĆ: real words; "[SEE ALSO]" makes none.
+    const std::string capitals = "PRILAGODLJIVU [IRINU I BITI ISCRTANI POMO] OKVIRA";
+    EXPECT_EQ(className(shapes.classify(capitals).valueClass), std::string("markup"));
+    EXPECT_EQ(className(withWords.classify(capitals).valueClass), std::string("yuscii"));
+    EXPECT_EQ(className(withWords.classify("[SEE ALSO] Kova~").valueClass), std::string("mixed"));
 }
 
 } // namespace

@@ -122,7 +122,65 @@ TEST(ValueClass, ShapesOfCodeMarkupAndTerminalsAreNoLetters)
                                   {"Crnogorski (}irilica, Z i @ zamjenjeni)", ValueClass::Yuscii},
                                   {"a ^ b", ValueClass::Other},
                                   {"50 @ 3,20 EUR", ValueClass::Other},
+                                  // "@" as a sigil before a name, in code that shows itself.
+                                  {"my @files = qw(a b);", ValueClass::Other},
+                                  {"return scalar @list;", ValueClass::Other},
+                                  {"foreach (@_) { print }", ValueClass::Other},
+                                  {"@ISA = ('Exporter');", ValueClass::Other},
+                                  {"xsi_body(@modules)", ValueClass::Other},
+                                  {"@H = (-2, -1);", ValueClass::Other},
+                                  {"@ena in mo` sta doma.", ValueClass::Yuscii},
+                                  // LaTeX and Markdown keep their structure as markup.
+                                  {"\\RequirePackage{float}", ValueClass::Markup},
+                                  {"\\def\\test{#1}", ValueClass::Markup},
+                                  {"\\section{Pla~ilo}", ValueClass::Mixed},
+                                  {"[Node.js](https://nodejs.org/) [#15034](https://x.org/pull/15034)",
+                                   ValueClass::Markup},
+                                  {"| Subsystem | @nodejs/gyp |", ValueClass::Markup},
+                                  {"| Ra~un | Pla~ilo |", ValueClass::Mixed},
                               });
+}
+
+TEST(ValueClass, CapitalsInBracketsAreLetters)
+{
+    const Classifier classifier(test::yusciiMap());
+    expectClasses(classifier, {
+                                  // Glued to a capital outside: letters, whatever stands between.
+                                  {"POTNI[KI CENTER IN KLJU]AR", ValueClass::Yuscii},
+                                  {"AKO OBRI[ETE STAVKU, BITI ]E TRAJNO IZGUBLJENA.", ValueClass::Yuscii},
+                                  {"DUGME ZA TO^KI]A MI[A. 0 ZA MOGU]NOSTI.", ValueClass::Yuscii},
+                                  // Not glued: brackets of markup, by shapes alone.
+                                  {"[SEE ALSO] Kova~", ValueClass::Mixed},
+                                  {"Pozor [OK]", ValueClass::Markup},
+                              });
+}
+
+TEST(ValueClass, CodesGluedToDigitsOrSignsAreLeftToTheColumn)
+{
+    const Classifier classifier(test::yusciiMap());
+    struct Case {
+        const char* value;
+        bool glued;
+    };
+    for (const Case& c : {
+             // The words fit once the "_", digits and "+" are left out.
+             Case{"OB^+1", true},
+             Case{"OB^1", true},
+             Case{"_Pove`i s _stre`nikom", true},
+             Case{"Pomo_~", true},
+             Case{"[iroki1 (230%)", true},
+             // They do not: code.
+             Case{"x^2 + y^2", false},
+             Case{"a[1]", false},
+             Case{"x]12", false},
+             Case{"^1", false},
+             Case{"OB^+1 x^2", false},
+         }) {
+        SCOPED_TRACE(c.value);
+        const Classification got = classifier.classify(c.value);
+        EXPECT_EQ(className(got.valueClass), std::string("other"));
+        EXPECT_EQ(got.glued, c.glued);
+    }
 }
 
 TEST(ValueClass, TheCaseRule)
