@@ -91,22 +91,31 @@ Figures classifyAll(const std::vector<RealValue>& values, const classify::Dictio
 {
     const classify::Classifier classifier(yusciiMap(), words);
     Figures f;
-    std::map<std::string, int> missesShown;
+    std::vector<classify::Classification> classes;
     for (const auto& v : values) {
-        const auto c = classifier.classify(v.value);
-        if (c.valueClass != v.label && missesShown[v.column]++ < 8)
-            f.misses += "  " + v.column + ": " + classify::className(v.label) + " taken for "
-                        + classify::className(c.valueClass) + ": " + text::toUtf8(v.value) + "\n";
-        ++f.labelled[v.label];
-        ++f.found[c.valueClass];
-        f.truePositives[v.label] += c.valueClass == v.label;
+        classes.push_back(classifier.classify(v.value));
         cli::ColumnStats& column = f.columns[v.column];
         column.name = v.column;
         if (!column.scan)
             column.scan.emplace(classify::SpanKinds{}, classifier.usesWords());
-        column.scan->add(v.value, c);
+        column.scan->add(v.value, classes.back());
         if (!leftAsItIs(v.label))
             f.columnsToConvert.insert(v.column);
+    }
+    // The class the scan gives a value: a code glued to digits or signs
+    // takes its column's judgement ("OB^+1" in a column of YUSCII).
+    std::map<std::string, int> missesShown;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const RealValue& v = values[i];
+        ValueClass found = classes[i].valueClass;
+        if (classes[i].glued && f.columns[v.column].scan->gluedJudgedYuscii())
+            found = ValueClass::Yuscii;
+        if (found != v.label && missesShown[v.column]++ < 8)
+            f.misses += "  " + v.column + ": " + classify::className(v.label) + " taken for "
+                        + classify::className(found) + ": " + text::toUtf8(v.value) + "\n";
+        ++f.labelled[v.label];
+        ++f.found[found];
+        f.truePositives[v.label] += found == v.label;
     }
     return f;
 }
@@ -177,8 +186,7 @@ TEST(RealText, SpansHoldingASourceCharacterAreThoseFoundOtherwise)
             if (std::any_of(v.value.begin() + s.begin, v.value.begin() + s.end,
                             [&](char c) { return sources[static_cast<unsigned char>(c)]; }))
                 expected.push_back(s);
-        EXPECT_EQ(classify::findSpans(v.value, classify::SpanKinds::all(), sources), expected)
-            << "line " << v.line;
+        EXPECT_EQ(classify::findSpans(v.value, classify::SpanKinds::all(), sources), expected) << "line " << v.line;
     }
 }
 

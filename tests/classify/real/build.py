@@ -25,6 +25,26 @@ installed on a Debian machine that no one on this project wrote:
   zapiski   a Slovenian text of the catalogues above beside an e-mail
             address or URL of the copyright files
 
+Added later (appended with --columns, so that the rows above stay as chosen):
+
+  repozitorij  addresses of repositories and other URI schemes (git://,
+               git+ssh://, ssh://, svn://, cvs://, ...) holding one of the
+               signs, from /usr/share/doc and Python's library
+  naslov       Croatian and Slovenian interface texts in capitals whose
+               YUSCII form holds "[" and later "]" with a blank between
+               (catalogues of gtk, coreutils, systemd and others; GPL/LGPL)
+  oznaka       short labels of the Bosnian libexif catalogue (LGPL-2.1+) and
+               the Slovenian gtk30 catalogue (LGPL-2.1+), mnemonics ("_") and
+               digits glued to words kept as found
+  latex        lines of fp-utils' LaTeX styles fpc.sty and fakehtml.sty
+               (GPL/LGPL) that hold a backslash command with a braced or
+               bracketed argument
+  perl         lines of Perl's own library (/usr/share/perl/5.*; Artistic/GPL)
+               with "@" before an identifier
+  tabela       rows of Markdown tables ("| a | b |") in Node.js's and Google
+               Benchmark's documentation (MIT, Apache-2.0)
+  povezave     Markdown lines with a link [text](target) from the same
+
 Text (kraj, naziv, opis, opis_hr and the text of zapiski) is written in
 YUSCII; everything else is kept as found. Each line of values.tsv is
   column TAB label TAB value TAB expected TAB source
@@ -38,7 +58,12 @@ same packages gives the same file.
   tests/classify/real/build.py > tests/classify/real/values.tsv
 Needs: iso-codes, gettext (msgunfmt), xkeyboard-config, libglib2.0-data,
 zlib1g-dev, libcli11-dev, nlohmann-json3-dev, libgtest-dev, cmake-data,
-libffi8 (its HTML manual), and the copyright files of whatever is installed.
+libffi8 (its HTML manual), and the copyright files of whatever is installed;
+for the later columns also libgtk-3-common, libexif12, coreutils, systemd,
+fp-utils, perl-modules, nodejs (its documentation) and libbenchmark-dev.
+
+  tests/classify/real/build.py --columns repozitorij,naslov,... >> values.tsv
+prints only the named columns, without the heading.
 """
 
 import glob
@@ -110,7 +135,13 @@ def texts(language):
 LEFT_OUT = ('invokerc.d-policyrc.d-',)
 
 
+# With --columns: the only columns printed.
+ONLY = None
+
+
 def row(column, label, value, expected, source):
+    if ONLY is not None and column not in ONLY:
+        return
     value, expected = value.strip(), expected.strip()
     for field in (value, expected, source):
         assert '\t' not in field and '\n' not in field, field
@@ -145,7 +176,99 @@ def windows_paths(path):
             yield p
 
 
+def text_files(patterns):
+    """Lines of the files matching the patterns (gzip read too), with their paths."""
+    for pattern in patterns:
+        for path in sorted(glob.glob(pattern, recursive=True)):
+            if not os.path.isfile(path):
+                continue
+            with (gzip.open if path.endswith('.gz') else open)(path, 'rb') as f:
+                for line in f.read().decode('utf-8', errors='replace').splitlines():
+                    yield line, path
+
+
+def second_step():
+    """The classes of the scan's second step on real text."""
+    # Repositories and other URI schemes (RFC 3986: scheme ":" "//"), other
+    # than those of the splet column; placeholders of templates left out.
+    uris = []
+    # JSON escapes its line breaks ("\\n") into addresses.
+    for line, path in text_files(['/usr/share/doc/**/*', '/usr/lib/python3/**/*.py', '/usr/share/perl/5.*/**/*.pm']):
+        if path.endswith(('.json', '.json.gz')):
+            continue
+        for u in re.findall(r'(?<![\w+.-])[A-Za-z][A-Za-z0-9+.-]+://[^\s<>"\'()`]+', line):
+            u = u.rstrip('.,;:\'')
+            if (SIGNS & set(u) and cp1250(u) and not re.match(r'(?i)(https?|ftps?|file)://', u)
+                    and not re.search(r'[{\\]', u) and len(u) > 10):
+                uris.append((u, path))
+    for u, source in every(uris, 40):
+        row('repozitorij', 'url', u, u, source)
+
+    # Texts in capitals whose YUSCII holds "[" ... blank ... "]".
+    capitals = []
+    used = ('xkeyboard-config', 'iso_639-3', 'glib20')
+    for language in ('hr', 'sl', 'bs'):
+        for path in sorted(glob.glob(f'/usr/share/locale/{language}/LC_MESSAGES/*.mo')):
+            if os.path.basename(path)[:-3] in used:
+                continue
+            try:
+                texts_of = catalogue(path)
+            except UnicodeDecodeError:  # a catalogue in another encoding
+                continue
+            for t in texts_of:
+                y = t.upper().translate(TO_YUSCII)
+                if plain_text(t) and re.search(r'\[[^\]]* [^\[]*\]', y):
+                    capitals.append((t.upper(), f'{language}/{os.path.basename(path)}'))
+    yuscii_column('naslov', capitals, 60)
+
+    # Short labels as found: mnemonics and digits glued to words.
+    labels = []
+    for path in ('/usr/share/locale/bs/LC_MESSAGES/libexif-12.mo', '/usr/share/locale/sl/LC_MESSAGES/gtk30.mo'):
+        for t in catalogue(path):
+            if (3 <= len(t) <= 30 and '\n' not in t and not SIGNS & set(t) and cp1250(t)
+                    and re.search('[ČŽŠĆĐčžšćđ]', t) and not re.search(r'%[-0-9.]*[a-z]|[<>&$\t]', t)):
+                labels.append((t, path.split('/')[4] + '/' + os.path.basename(path)))
+    # Every label with a word glued to "_", a digit or "+", and others.
+    glued = re.compile(r'\w*[ČŽŠĆĐčžšćđ]\w*[_0-9+]|[_0-9+]\w*[ČŽŠĆĐčžšćđ]')
+    with_code = [item for item in labels if glued.search(item[0])]
+    yuscii_column('oznaka', every(with_code, 40) + every([i for i in labels if i not in with_code], 80), 120)
+
+    # Code: LaTeX commands with arguments, Perl's sigils.
+    latex = [(line.strip(), path) for line, path in text_files(['/usr/share/texmf/tex/latex/fpc-*/*.sty'])
+             if 8 <= len(line.strip()) <= 160 and re.search(r'\\[A-Za-z]+[{\[]', line) and '\t' not in line
+             and cp1250(line)]
+    for line, source in every(latex, 100):
+        row('latex', 'markup', line, line, source)
+    perl = [(line.strip(), path) for line, path in text_files(['/usr/share/perl/5.*/**/*.pm'])
+            if 8 <= len(line.strip()) <= 160 and re.search(r'@[A-Za-z_{$]', line) and not line.lstrip().startswith('#')
+            and not re.search(r'[\w.-]@[\w-]+\.', line) and '\t' not in line and cp1250(line)]
+    for line, source in every(perl, 100):
+        row('perl', 'other', line, line, source)
+
+    # Markdown: table rows and links.
+    docs = ['/usr/share/doc/nodejs/**/*.md', '/usr/share/doc/libbenchmark-dev/**/*.md']
+    tables, links = [], []
+    for line, path in text_files(docs):
+        line = line.strip()
+        if not (8 <= len(line) <= 200 and '\t' not in line and cp1250(line)):
+            continue
+        if re.match(r'\|.*\|$', line) and not re.match(r'^[|: -]+$', line):
+            tables.append((line, path))
+        elif re.search(r'\[[^\]]+\]\([^)\s]+\)', line):
+            links.append((line, path))
+    for line, source in every(tables, 80):
+        row('tabela', 'markup', line, line, source)
+    for line, source in every(links, 80):
+        row('povezave', 'markup', line, line, source)
+
+
 def main():
+    global ONLY
+    if len(sys.argv) == 3 and sys.argv[1] == '--columns':
+        ONLY = set(sys.argv[2].split(','))
+        random.seed(2026)
+        second_step()
+        return
     print('# Built by tests/classify/real/build.py from installed packages; see there for the sources and their licences.')
     print('# column, label, value as stored (YUSCII where it is text), the value a correct run leaves, source')
     random.seed(2026)
@@ -228,6 +351,7 @@ def main():
         shape = random.choice(('{text}, glej {a}', '{text} ({a})', '{a}: {text}'))
         row('zapiski', 'mixed', shape.format(text=text.translate(TO_YUSCII), a=address), shape.format(text=text, a=address),
             f'{source} and {where}')
+    second_step()
 
 
 if __name__ == '__main__':
