@@ -2,7 +2,7 @@
 // shapes alone and with the system's dictionaries (real words as evidence),
 // on the rows of the benchmark's table (the same texts and formulas as
 // bench/workload.cpp, here made in memory) and on the real text of the
-// classifier's evaluation (tests/classify/real/values.tsv, ten columns).
+// classifier's evaluation (tests/classify/real/values.tsv, its columns side by side).
 // The database's reading is left out: what is timed is the scan's own work
 // per row, the part the dictionaries add to. Prints the figures and the
 // ratio; the goal is a ratio of at most 2. The last line is one pass over
@@ -52,7 +52,7 @@ Row workloadRow(long long i, int sharePercent)
     return row;
 }
 
-// The evaluation's values as rows of ten columns: row r holds the r-th
+// The evaluation's values as rows of its columns: row r holds the r-th
 // value of each column (fewer columns where a column has run out).
 std::vector<Row> realRows(const std::string& file)
 {
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
 
         std::printf("%-32s %14s %14s %7s\n", "rows", "shapes rows/s", "words rows/s", "ratio");
         for (const auto& [name, table] :
-             {std::pair{"benchmark's table (30 % YUSCII)", &workload}, std::pair{"real text (10 columns)", &text}}) {
+             {std::pair{"benchmark's table (30 % YUSCII)", &workload}, std::pair{"real text (the evaluation)", &text}}) {
             // The best of three rounds each, taken in turns: the machine may be
             // busy with other work now and then.
             double shapes = 0, withWords = 0;

@@ -206,7 +206,7 @@ TEST_F(ScanTest, RealWordsFromTheSystemsDictionariesOrShapesAlone)
 }
 
 // The real text of the classifier's evaluation (tests/classify/real) as a
-// table of ten columns: a scan, then a run with exactly the options the
+// table of its columns: a scan, then a run with exactly the options the
 // scan suggests, through the driver. YUSCII is restored, addresses, paths,
 // code and markup are left as they are, notes are converted around their
 // addresses.

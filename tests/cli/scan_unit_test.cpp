@@ -139,7 +139,7 @@ TEST(ScanReport, ACommandLineReadyToPaste)
 
 TEST(ScanReport, AColumnShowsItsVerdictCountsAndExamples)
 {
-    ColumnStats c = scanned("opomba", {"Pla~ilo, glej info@kovac.si", "Ko~evje", "Ko~evje", "A[1\r\n"});
+    ColumnStats c = scanned("opomba", {"Pla~ilo, glej info@kovac.si", "Ko~evje", "Ko~evje", "a[1\r\n"});
     c.protectedSpans = 1;
     EXPECT_EQ(
         scanColumnLines("dokumenti", c),
@@ -150,7 +150,7 @@ TEST(ScanReport, AColumnShowsItsVerdictCountsAndExamples)
             "the scan needs to call it YUSCII; to convert it anyway, drop --exclude dokumenti.opomba from the line",
             "    yuscii (2): \"Ko~evje\"",
             "    mixed (1): \"Pla~ilo, glej info@kovac.si\"",
-            "    other (1): \"A[1\xE2\x90\x8D\xE2\x90\x8A\"",
+            "    other (1): \"a[1\xE2\x90\x8D\xE2\x90\x8A\"",
             "    protected spans kept: 1",
         }));
 }
