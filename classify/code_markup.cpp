@@ -29,26 +29,6 @@ std::size_t lettersEnd(std::string_view v, std::size_t p)
     return p;
 }
 
-// A LaTeX command with an argument: "\section{", "\usepackage[". Two
-// letters at least: "\n{" may be an escape before a brace.
-bool latexCommand(std::string_view v)
-{
-    for (std::size_t k = v.find('\\'); k != std::string_view::npos; k = v.find('\\', k + 1)) {
-        const std::size_t end = lettersEnd(v, k + 1);
-        if (end - k > 2 && oneOf(at(v, end), "{["))
-            return true;
-    }
-    return false;
-}
-
-// A row of a table: "| a | b |", with two separators at least.
-bool tableRow(std::string_view v)
-{
-    const std::size_t first = v.find_first_not_of(" \t");
-    const std::size_t last = v.find_last_not_of(" \t\r\n");
-    return first != std::string_view::npos && last > first && v[first] == '|' && v[last] == '|';
-}
-
 // The closer that matches the opener at `open` on the same line, or npos.
 std::size_t matching(std::string_view v, std::size_t open, char opener, char closer)
 {
@@ -66,6 +46,90 @@ std::size_t matching(std::string_view v, std::size_t open, char opener, char clo
             return p;
     }
     return std::string_view::npos;
+}
+
+// Commands of LaTeX common enough to tell by their name alone.
+bool knownCommand(std::string_view name)
+{
+    static constexpr std::string_view names[] = {
+        "begin",
+        "end",
+        "section",
+        "subsection",
+        "chapter",
+        "usepackage",
+        "documentclass",
+        "newcommand",
+        "renewcommand",
+        "def",
+        "textbf",
+        "textit",
+        "texttt",
+        "emph",
+        "label",
+        "ref",
+        "cite",
+        "caption",
+        "item",
+        "input",
+        "include",
+        "title",
+        "author",
+        "footnote",
+        "url",
+        "href",
+        "newenvironment",
+        "renewenvironment",
+        "setcounter",
+        "setlength",
+        "addtolength",
+        "newlength",
+        "hspace",
+        "vspace",
+        "frac",
+        "mathrm",
+        "includegraphics",
+    };
+    for (std::string_view n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+// A LaTeX command with an argument that closes: "\section{Uvod}",
+// "\usepackage[utf8]{x}". "\uro{evi}" is the name Đurošević in YUSCII: a
+// command counts when its name is a known one or has a capital after its
+// first letter ("\RequirePackage"), when its argument holds more than
+// letters ("\def\x{#1}"), or when the value holds two such commands.
+bool latexCommand(std::string_view v)
+{
+    int plain = 0;
+    for (std::size_t k = v.find('\\'); k != std::string_view::npos; k = v.find('\\', k + 1)) {
+        const std::size_t end = lettersEnd(v, k + 1);
+        const char open = static_cast<char>(at(v, end));
+        if (end - k <= 2 || (open != '{' && open != '['))
+            continue;
+        const std::size_t close = matching(v, end, open, open == '{' ? '}' : ']');
+        if (close == std::string_view::npos)
+            continue;
+        const std::string_view name = v.substr(k + 1, end - k - 1);
+        bool capital = false, letters = true;
+        for (std::size_t i = 1; i < name.size(); ++i)
+            capital = capital || (name[i] >= 'A' && name[i] <= 'Z');
+        for (std::size_t i = end + 1; i < close; ++i)
+            letters = letters && letterCase(at(v, i)) != LetterCase::None;
+        if (knownCommand(name) || capital || !letters || close == end + 1 || ++plain == 2)
+            return true;
+    }
+    return false;
+}
+
+// A row of a table: "| a | b |", with two separators at least.
+bool tableRow(std::string_view v)
+{
+    const std::size_t first = v.find_first_not_of(" \t");
+    const std::size_t last = v.find_last_not_of(" \t\r\n");
+    return first != std::string_view::npos && last > first && v[first] == '|' && v[last] == '|';
 }
 
 // A Markdown link or reference: "[text](target)", "[text][ref]",

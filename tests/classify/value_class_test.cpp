@@ -134,6 +134,9 @@ TEST(ValueClass, ShapesOfCodeMarkupAndTerminalsAreNoLetters)
                                   {"\\RequirePackage{float}", ValueClass::Markup},
                                   {"\\def\\test{#1}", ValueClass::Markup},
                                   {"\\section{Pla~ilo}", ValueClass::Mixed},
+                                  // A name in YUSCII is no command: Đurošević.
+                                  {"\\uro{evi} Novak", ValueClass::Yuscii},
+                                  {"\\uro{ Novak", ValueClass::Yuscii},
                                   {"[Node.js](https://nodejs.org/) [#15034](https://x.org/pull/15034)",
                                    ValueClass::Markup},
                                   {"| Subsystem | @nodejs/gyp |", ValueClass::Markup},
