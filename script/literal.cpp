@@ -16,9 +16,26 @@ bool isControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
 std::string hexByte(unsigned char b)
 {
-    char out[3];
-    std::snprintf(out, sizeof out, "%02X", b);
-    return out;
+    constexpr const char* kDigits = "0123456789ABCDEF";
+    return {kDigits[b >> 4], kDigits[b & 15]};
+}
+
+void appendHex(std::string& out, std::string_view bytes)
+{
+    out.reserve(out.size() + bytes.size() * 2 + 32);
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += "0123456789ABCDEF"[b >> 4];
+        out += "0123456789ABCDEF"[b & 15];
+    }
+}
+
+std::size_t controlCount(std::string_view bytes)
+{
+    std::size_t n = 0;
+    for (char c : bytes)
+        n += isControl(static_cast<unsigned char>(c)) ? 1 : 0;
+    return n;
 }
 
 std::string quoted(std::string_view run, const char* prefix = "")
@@ -33,6 +50,10 @@ std::string quoted(std::string_view run, const char* prefix = "")
     out += '\'';
     return out;
 }
+
+// A value with more control characters than this is written in hex, cast
+// to text (the same bytes): as parts it would take a client long to parse.
+constexpr std::size_t kMostControlParts = 64;
 
 // A value as literal runs and expressions of single characters.
 struct Part {
@@ -93,6 +114,12 @@ std::string renderTsql(const std::vector<Part>& parts, bool wide)
 
 std::string narrowTsql(std::string_view bytes)
 {
+    if (controlCount(bytes) > kMostControlParts) {
+        // The bytes as they stand, taken as text of the database's code page.
+        std::string out = "CONVERT(VARCHAR(MAX), 0x";
+        appendHex(out, bytes);
+        return out + ")";
+    }
     std::vector<Part> parts;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -109,6 +136,11 @@ std::string narrowTsql(std::string_view bytes)
 
 std::string sqliteText(std::string_view bytes)
 {
+    if (controlCount(bytes) > kMostControlParts) {
+        std::string out = "CAST(X'";
+        appendHex(out, bytes);
+        return out + "' AS TEXT)";
+    }
     std::vector<Part> parts;
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
@@ -165,8 +197,7 @@ bool isExactNumber(const std::string& s)
 std::string hexLiteral(Dialect dialect, const std::string& bytes)
 {
     std::string hex;
-    for (char c : bytes)
-        hex += hexByte(static_cast<unsigned char>(c));
+    appendHex(hex, bytes);
     switch (dialect) {
     case Dialect::PostgreSQL: return "'\\x" + hex + "'::bytea";
     case Dialect::SQLite: return "X'" + hex + "'";
@@ -222,6 +253,19 @@ std::string wideLiteral(Dialect dialect, std::u16string_view units)
             throw std::runtime_error("a wide value cannot be written in the script's code page (Windows-1250): "
                                      + narrow.error);
         return textLiteral(dialect, narrow.bytes);
+    }
+    std::size_t controls = 0;
+    for (char16_t u : units)
+        controls += u < 0x20 || u == 0x7F ? 1 : 0;
+    if (controls > kMostControlParts) {
+        std::string out = "CONVERT(NVARCHAR(MAX), 0x"; // UTF-16LE, as SQL Server keeps it
+        std::string le;
+        for (char16_t u : units) {
+            le += static_cast<char>(u & 0xFF);
+            le += static_cast<char>(u >> 8);
+        }
+        appendHex(out, le);
+        return out + ")";
     }
     std::vector<Part> parts;
     for (std::size_t i = 0; i < units.size(); ++i) {
