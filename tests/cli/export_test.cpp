@@ -308,6 +308,28 @@ TEST_F(ExportTest, EveryByteOfALiteralReadsBackAsWritten)
     expectSame(before, snapshot(shapes), "after the undo script");
 }
 
+// SQLite lets a primary key that is not an INTEGER one hold NULL more than
+// once: such a key names two rows, and the script stops with its group
+// rolled back, the row before them in the group too.
+TEST_F(ExportTest, AKeyThatNamesMoreThanOneRowStopsTheScriptWithItsGroupRolledBack)
+{
+    if (!bench.sqlite())
+        GTEST_SKIP() << "only SQLite lets a primary key hold NULL twice";
+    const std::vector<Shape> shapes{{"twice", "id int primary key, name varchar(20)", "name",
+                                     {{"1", "a~"}, {std::nullopt, "~b"}, {std::nullopt, "~b"}}}};
+    create(shapes);
+    const auto before = snapshot(shapes);
+    const std::string script = dir.file("changes.sql");
+    auto args = tableArgs(shapes);
+    args.insert(args.end(), {"--export-sql", script});
+    ASSERT_EQ(runCli(args).exitCode, 0);
+    const auto applied = apply(script);
+    EXPECT_NE(applied.exitCode, 0) << applied.output;
+    EXPECT_NE(applied.output.find("codeconvert_key_names_one_row"), std::string::npos) << applied.output;
+    EXPECT_EQ(applied.output.find("codeconvert script:"), std::string::npos) << applied.output;
+    expectSame(before, snapshot(shapes), "after the stopped script");
+}
+
 TEST_F(ExportTest, ATableThatARunCouldNotWriteStopsTheExportAndLeavesNoScript)
 {
     tables.create("nokey", "name varchar(20)", {{"~a"}});
