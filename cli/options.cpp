@@ -26,9 +26,9 @@ std::string windows1250(const std::string& option, const std::string& utf8)
 // use (never a second word, never a list in brackets); whether it may be
 // given more than once is checked after parsing.
 constexpr const char* kValueOptions[]
-    = {"--dsn", "--user",   "--password-file", "--table",   "--tables-file", "--exclude", "--include", "--from",
-       "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch",   "--dictionary",
-       "--export-sql"};
+    = {"--dsn",   "--user",       "--password-file", "--table",        "--tables-file", "--exclude", "--include",
+       "--from",  "--to",         "--report",        "--lock-timeout", "--protect",     "--journal", "--undo",
+       "--batch", "--dictionary", "--export-sql"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include", "--dictionary"};
 constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",          "--all-drivers",
                                   "--list-tables", "--no-journal", "--undo-on-other-source", "--no-dictionaries",

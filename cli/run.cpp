@@ -466,8 +466,10 @@ int Run::fail(const Failure& failure, std::optional<std::size_t> table)
             std::cerr << shownMessage(failure.records[i].Message) << std::endl;
     if (table)
         std::cerr << "codeconvert-cli: "
-                  << (script_ ? "the export" : options_.dryRun ? "the dry run" : "the run") << " stopped at table "
-                  << text::toUtf8(stats_.tables[*table].name)
+                  << (script_           ? "the export"
+                      : options_.dryRun ? "the dry run"
+                                        : "the run")
+                  << " stopped at table " << text::toUtf8(stats_.tables[*table].name)
                   << (script_           ? "; nothing was written, and no script."
                       : options_.dryRun ? "; nothing was written."
                                         : "; rows written before stay written.")

@@ -33,8 +33,8 @@ std::string byteGuard(Dialect dialect, const dataset::Field& field, const std::s
     case Dialect::PostgreSQL: return column + " COLLATE \"C\" = " + value;
     case Dialect::SQLite: return column + " = " + value + " COLLATE BINARY";
     case Dialect::TSql:
-        return column + " COLLATE Slovenian_100_BIN2 = " + value + " AND DATALENGTH("
-               + identifier(dialect, field.name) + ") = " + std::to_string(bytes.size());
+        return column + " COLLATE Slovenian_100_BIN2 = " + value + " AND DATALENGTH(" + identifier(dialect, field.name)
+               + ") = " + std::to_string(bytes.size());
     }
     return {};
 }

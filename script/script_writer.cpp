@@ -68,7 +68,10 @@ ScriptWriter::~ScriptWriter()
         removeParts();
 }
 
-std::filesystem::path ScriptWriter::undoPath(const std::filesystem::path& path) { return withSuffix(path, ".undo.sql"); }
+std::filesystem::path ScriptWriter::undoPath(const std::filesystem::path& path)
+{
+    return withSuffix(path, ".undo.sql");
+}
 
 void ScriptWriter::removeParts() noexcept
 {
@@ -128,11 +131,15 @@ std::string ScriptWriter::header(const ScriptSource& s, bool undo) const
     const auto c = [&](const std::string& text) { return commentText(dialect_, text); };
     const std::string name = path_.filename().string();
     std::string h;
-    h += undo ? "-- The undo script of " + c(name) + ", written by " + c(s.program) + ".\n"
-                    "-- It puts back the values as read in the rows that still hold what " + c(name) + " wrote;\n"
-                    "-- a row changed since is skipped and listed, and the script goes on.\n"
-              : "-- The changes a run of " + c(s.program) + " would make, as a script to review and run.\n"
-                    "-- Nothing was written to the database when it was made.\n";
+    h += undo ? "-- The undo script of " + c(name) + ", written by " + c(s.program)
+                    + ".\n"
+                      "-- It puts back the values as read in the rows that still hold what "
+                    + c(name)
+                    + " wrote;\n"
+                      "-- a row changed since is skipped and listed, and the script goes on.\n"
+              : "-- The changes a run of " + c(s.program)
+                    + " would make, as a script to review and run.\n"
+                      "-- Nothing was written to the database when it was made.\n";
     h += "--\n";
     h += "-- Data source:  " + c(s.dataSource) + "\n";
     h += "-- Database:     " + c(s.database) + "\n";
@@ -146,8 +153,8 @@ std::string ScriptWriter::header(const ScriptSource& s, bool undo) const
         h += "-- Excluded:     " + listed(dialect_, s.excludedTables) + "\n";
     h += "-- Changes:      " + std::to_string(rows_) + " rows, " + std::to_string(values_) + " values, in "
          + std::to_string(tablesChanged_) + " tables\n";
-    h += "-- Groups:       " + std::to_string(groups_) + ", each one transaction of at most " + std::to_string(groupRows_)
-         + " rows\n";
+    h += "-- Groups:       " + std::to_string(groups_) + ", each one transaction of at most "
+         + std::to_string(groupRows_) + " rows\n";
     h += "-- Encoding:     Windows-1250 (the text's bytes as the database holds them)\n";
     h += "-- Run it with:  " + std::string(howToRun(dialect_)) + "\n";
     if (!undo)

@@ -65,9 +65,9 @@ private:
     int groupRows_;
     std::filesystem::path body_, undoBody_;
     std::ofstream forward_, backward_;
-    long long group_ = 0;   // the group in progress, 0 between groups
-    long long groups_ = 0;  // groups begun
-    int inGroup_ = 0;       // rows of the group in progress
+    long long group_ = 0;  // the group in progress, 0 between groups
+    long long groups_ = 0; // groups begun
+    int inGroup_ = 0;      // rows of the group in progress
     long long rows_ = 0, values_ = 0, tablesChanged_ = 0;
     bool tableChanged_ = false;
     bool finished_ = false;

@@ -14,7 +14,10 @@ constexpr const char* kSkipped = "skipped (changed since it was read, or gone): 
 bool contains(const std::vector<std::size_t>& v, std::size_t i) { return std::find(v.begin(), v.end(), i) != v.end(); }
 
 // The value a column holds before the statement, and the one it writes.
-const std::string& before(const dataset::Field& f, bool undo, bool changes) { return undo && changes ? f.newValue : f.value; }
+const std::string& before(const dataset::Field& f, bool undo, bool changes)
+{
+    return undo && changes ? f.newValue : f.value;
+}
 const std::string& after(const dataset::Field& f, bool undo) { return undo ? f.value : f.newValue; }
 
 std::string outcomeTable(Dialect dialect)
@@ -100,8 +103,8 @@ std::string rowUpdate(Dialect dialect, const dataset::RowChange& change, bool un
     for (std::size_t n = 0; n < change.keys.size(); ++n) {
         const dataset::Field& f = change.fields[change.keys[n]];
         const bool changes = contains(change.columns, change.keys[n]);
-        update += (n ? " AND " : "")
-                  + keyCondition(dialect, f, f.isNull && !(undo && changes), before(f, undo, changes));
+        update
+            += (n ? " AND " : "") + keyCondition(dialect, f, f.isNull && !(undo && changes), before(f, undo, changes));
     }
     for (std::size_t i : change.columns)
         if (!contains(change.keys, i))
@@ -117,7 +120,9 @@ std::string rowUpdate(Dialect dialect, const dataset::RowChange& change, bool un
         return update + ";\nINSERT INTO " + outcomeTable(dialect) + " VALUES (" + number + ", "
                + textLiteral(dialect, what) + ", changes());\n";
     case Dialect::TSql:
-        return update + ";\nSET @rows = @@ROWCOUNT;\nIF @rows = 1 SET @changed += 1\nELSE IF @rows = 0 BEGIN SET @skipped += 1; RAISERROR(N'"
+        return update
+               + ";\nSET @rows = @@ROWCOUNT;\nIF @rows = 1 SET @changed += 1\nELSE IF @rows = 0 BEGIN SET @skipped += "
+                 "1; RAISERROR(N'"
                + std::string(kSkipped) + "%s', 10, 1, N" + textLiteral(dialect, what)
                + ") WITH NOWAIT; END\nELSE BEGIN ROLLBACK TRANSACTION; RAISERROR(N'stopped: the key of %s names %d "
                  "rows, so it does not identify the row; this group was rolled back', 16, 1, N"

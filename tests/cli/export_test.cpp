@@ -136,13 +136,20 @@ std::vector<Shape> hostileShapes()
              {"1", "Kova~ 'd.o.o.' \\ $$ $x$ */ /* -- ;", "info@kovac.si", "Pla~ilo\r\nv 30 dneh.\t~\x01", "[kofja",
               "12.50"},
              {"2", "Mesarija ^ampa ''", std::nullopt, "E'\\x41' \\\\ ~ \\n", "Ko~evje", std::nullopt},
-             {"3", "\x8A" "elezni~ar \xE8 \\", "a@b.si", "$$; DROP TABLE x; --~", "Ptuj", "7"},
+             {"3",
+              "\x8A"
+              "elezni~ar \xE8 \\",
+              "a@b.si", "$$; DROP TABLE x; --~", "Ptuj", "7"},
              {"4", "Clean", std::nullopt, std::nullopt, "Maribor", "0.00"},
              {"5", "{tevilka [1] {x|y} ", "", "", "", "1"},
          }},
-        {"coded", "code varchar(12) primary key, name varchar(40)", "name",
+        {"coded",
+         "code varchar(12) primary key, name varchar(40)",
+         "name",
          {{"A-[3 ", "@eblji 80 mm"}, {"A-1", "~evlji"}, {"B ", "Mleko ~"}}},
-        {"pair", "a int, b varchar(10), val text, primary key (a, b)", "a, b",
+        {"pair",
+         "a int, b varchar(10), val text, primary key (a, b)",
+         "a, b",
          {{"1", "x ", "~a"}, {"1", "y", "}b"}, {"2", "x ", "no"}}},
     };
 }
@@ -154,8 +161,9 @@ TEST_F(ExportTest, TheScriptGivesWhatARunGivesAndItsUndoTheTablesAsTheyWere)
     const std::string script = dir.file("changes.sql");
     // The run's options that choose values: a column left out, e-mail
     // addresses kept, groups of two rows.
-    const std::vector<std::string> options{"--exclude", text::toUtf8(name("mixed")) + ".city", "--protect", "email",
-                                           "--batch", "2"};
+    const std::vector<std::string> options{"--exclude", text::toUtf8(name("mixed")) + ".city",
+                                           "--protect", "email",
+                                           "--batch",   "2"};
 
     auto args = tableArgs(shapes);
     args.insert(args.end(), options.begin(), options.end());
@@ -240,8 +248,8 @@ TEST_F(ExportTest, AFiftyMegabyteValueSurvivesTheScript)
         for (char c : u)
             quoted += c == '\'' ? std::string("''") : std::string(1, c);
         return bench.pg() ? "repeat('" + quoted + "' || chr(13) || chr(10), " + repeats + ") || '" + end + "'"
-                          : "replace(hex(zeroblob(" + repeats + ")), '00', '" + quoted + "' || char(13) || char(10)) || '"
-                                + end + "'";
+                          : "replace(hex(zeroblob(" + repeats + ")), '00', '" + quoted
+                                + "' || char(13) || char(10)) || '" + end + "'";
     };
     const std::string big = quotedName(tables.create("big", "id int primary key, body text"));
     const std::string expected = quotedName(tables.create("expected", "id int primary key, body text"));
@@ -267,9 +275,9 @@ TEST_F(ExportTest, AFiftyMegabyteValueSurvivesTheScript)
         b.replace(b.find('%'), 1, alias);
         return b;
     };
-    writeFile(check, "SELECT 'same=' || CASE WHEN " + of("a") + " = " + of("b") + " THEN 'yes' ELSE 'no' END || ', ' || "
-                         + (bench.pg() ? "octet_length" : "length") + "(a.body) FROM " + big + " a, " + expected
-                         + " b WHERE a.id = 1 AND b.id = 1;\n");
+    writeFile(check, "SELECT 'same=' || CASE WHEN " + of("a") + " = " + of("b")
+                         + " THEN 'yes' ELSE 'no' END || ', ' || " + (bench.pg() ? "octet_length" : "length")
+                         + "(a.body) FROM " + big + " a, " + expected + " b WHERE a.id = 1 AND b.id = 1;\n");
     const auto compared = apply(check);
     EXPECT_NE(compared.output.find("same=yes"), std::string::npos) << compared.output;
     EXPECT_EQ(sql.query("SELECT body FROM " + big + " WHERE id = 2").at(0).at(0), Value("\xC8"));
@@ -287,8 +295,8 @@ TEST_F(ExportTest, EveryByteOfALiteralReadsBackAsWritten)
     std::string lineEnds;
     for (int i = 0; i < 3000; ++i)
         lineEnds += "a\r\n";
-    const std::vector<std::string> values{all, "", "''", "\\", "\\'", "$$", "$a$", "*/", "/*", "--", ";", "\r", "\n",
-                                          "\\.", "\n\\q\n", "\n.quit\n", lineEnds};
+    const std::vector<std::string> values{all,  "",  "''", "\\", "\\'", "$$",      "$a$",       "*/",    "/*",
+                                          "--", ";", "\r", "\n", "\\.", "\n\\q\n", "\n.quit\n", lineEnds};
     // The statements of a script: its settings, then a SELECT per value.
     std::vector<Shape> shapes{{"probe", "id int primary key, v text", "id", {}}};
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -315,7 +323,9 @@ TEST_F(ExportTest, AKeyThatNamesMoreThanOneRowStopsTheScriptWithItsGroupRolledBa
 {
     if (!bench.sqlite())
         GTEST_SKIP() << "only SQLite lets a primary key hold NULL twice";
-    const std::vector<Shape> shapes{{"twice", "id int primary key, name varchar(20)", "name",
+    const std::vector<Shape> shapes{{"twice",
+                                     "id int primary key, name varchar(20)",
+                                     "name",
                                      {{"1", "a~"}, {std::nullopt, "~b"}, {std::nullopt, "~b"}}}};
     create(shapes);
     const auto before = snapshot(shapes);

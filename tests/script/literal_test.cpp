@@ -155,8 +155,7 @@ TEST(ScriptGuard, KeysOfEveryKind)
     EXPECT_EQ(keyCondition(Dialect::SQLite, raw, false, "\x01\xAB"), "\"id\" = X'01AB'");
     EXPECT_EQ(keyCondition(Dialect::TSql, raw, false, "\x01\xAB"), "[id] = 0x01AB");
     // A text key with a trailing blank is found by its bytes.
-    EXPECT_EQ(keyCondition(Dialect::SQLite, textField("code"), false, "A-[3 "),
-              "\"code\" = 'A-[3 ' COLLATE BINARY");
+    EXPECT_EQ(keyCondition(Dialect::SQLite, textField("code"), false, "A-[3 "), "\"code\" = 'A-[3 ' COLLATE BINARY");
     // A number the driver gives in another form is compared as text.
     EXPECT_EQ(keyCondition(Dialect::PostgreSQL, id, false, "1e5"), "\"id\" = '1e5'");
 }

@@ -92,8 +92,7 @@ TEST(ScriptStatements, ARowsTsqlUpdateIsGuardedAndItsOutcomeCounted)
     const std::string undo = rowUpdate(Dialect::TSql, r.change(), true, 1);
     EXPECT_NE(undo.find("SET [code] = 'A-[ ', [naziv] = CONCAT(CAST('' AS VARCHAR(MAX)), 'Kova~"), std::string::npos)
         << undo;
-    EXPECT_NE(undo.find("WHERE [id] = 5 AND [code] COLLATE Slovenian_100_BIN2 = 'A-\x8A '"), std::string::npos)
-        << undo;
+    EXPECT_NE(undo.find("WHERE [id] = 5 AND [code] COLLATE Slovenian_100_BIN2 = 'A-\x8A '"), std::string::npos) << undo;
     EXPECT_NE(undo.find("code=''A-\x8A ''"), std::string::npos) << undo;
 }
 
@@ -160,8 +159,10 @@ TEST(ScriptStatements, ATsqlScriptIsMadeOfDocumentedStatementsOnly)
             std::regex(R"(UPDATE \[[^\]]+\] SET \[[^\]]+\] = .+ WHERE \[[^\]]+\] = .+;)"),
             std::regex(R"(SET @rows = @@ROWCOUNT;)"),
             std::regex(R"(IF @rows = 1 SET @changed \+= 1)"),
-            std::regex(R"(ELSE IF @rows = 0 BEGIN SET @skipped \+= 1; RAISERROR\(N'[^']*%s', 10, 1, N'.*'\) WITH NOWAIT; END)"),
-            std::regex(R"(ELSE BEGIN ROLLBACK TRANSACTION; RAISERROR\(N'[^']*%s[^']*%d[^']*', 16, 1, N'.*', @rows\); RETURN; END;)"),
+            std::regex(
+                R"(ELSE IF @rows = 0 BEGIN SET @skipped \+= 1; RAISERROR\(N'[^']*%s', 10, 1, N'.*'\) WITH NOWAIT; END)"),
+            std::regex(
+                R"(ELSE BEGIN ROLLBACK TRANSACTION; RAISERROR\(N'[^']*%s[^']*%d[^']*', 16, 1, N'.*', @rows\); RETURN; END;)"),
             std::regex(R"(PRINT CONCAT\(N'[^']*', @changed, N'[^']*', @skipped, N'[^']*'\);)"),
         };
         std::istringstream lines(text);
@@ -173,9 +174,9 @@ TEST(ScriptStatements, ATsqlScriptIsMadeOfDocumentedStatementsOnly)
             for (unsigned char c : line)
                 ASSERT_FALSE(c < 0x20 || c == 0x7F) << "a control character in: " << line;
             EXPECT_NE(line, "GO");
-            EXPECT_TRUE(std::any_of(forms.begin(), forms.end(), [&](const std::regex& r) {
-                return std::regex_match(line, r);
-            })) << "not a statement of the script's forms: " << line;
+            EXPECT_TRUE(
+                std::any_of(forms.begin(), forms.end(), [&](const std::regex& r) { return std::regex_match(line, r); }))
+                << "not a statement of the script's forms: " << line;
             // Outside comments, quotes pair up on each line.
             if (line.rfind("--", 0) != 0) {
                 EXPECT_EQ(std::count(line.begin(), line.end(), '\'') % 2, 0) << line;
