@@ -26,8 +26,9 @@ std::string windows1250(const std::string& option, const std::string& utf8)
 // use (never a second word, never a list in brackets); whether it may be
 // given more than once is checked after parsing.
 constexpr const char* kValueOptions[]
-    = {"--dsn", "--user",   "--password-file", "--table",   "--tables-file", "--exclude", "--include", "--from",
-       "--to",  "--report", "--lock-timeout",  "--protect", "--journal",     "--undo",    "--batch",   "--dictionary"};
+    = {"--dsn",   "--user",       "--password-file", "--table",        "--tables-file", "--exclude", "--include",
+       "--from",  "--to",         "--report",        "--lock-timeout", "--protect",     "--journal", "--undo",
+       "--batch", "--dictionary", "--export-sql"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include", "--dictionary"};
 constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",          "--all-drivers",
                                   "--list-tables", "--no-journal", "--undo-on-other-source", "--no-dictionaries",
@@ -67,7 +68,7 @@ const char* fullUsageText()
            "                  [--table NAME... | --tables-file FILE] [--exclude TABLE[.COLUMN]]...\n"
            "                  [--include TABLE.COLUMN]... [--from CHARS --to CHARS]\n"
            "                  [--lock-timeout SECONDS] [--batch ROWS] [--read-all]\n"
-           "                  [--dry-run | --scan]\n"
+           "                  [--dry-run | --scan | --export-sql FILE]\n"
            "                  [--protect KIND[,KIND...]] [--report FILE]\n"
            "                  [--dictionary PATH... | --no-dictionaries]\n"
            "                  [--journal FILE | --no-journal]\n"
@@ -146,6 +147,11 @@ const char* fullUsageText()
            "                          Slovenian, Croatian, Bosnian and Serbian the system\n"
            "                          holds; may be given more than once\n"
            "  --no-dictionaries       with --scan: judge by the shapes of the text alone\n"
+           "  --export-sql FILE       read as a run does and write nothing to the database;\n"
+           "                          write instead the run's guarded UPDATEs as a script in\n"
+           "                          the database's own SQL (PostgreSQL, SQLite, SQL\n"
+           "                          Server) to FILE, and the script that undoes it to\n"
+           "                          FILE.undo.sql (both replaced whole at the end)\n"
            "  --protect KINDS         keep e-mail addresses (email), URLs (url), file and\n"
            "                          network paths (path) or markup (markup) as they are,\n"
            "                          converting the rest of each value; KINDS is a comma-\n"
@@ -317,7 +323,18 @@ Options parseOptions(const std::vector<std::string>& args)
         }
     }
     o.scan = given("--scan");
-    o.dryRun = given("--dry-run") || o.scan; // a scan writes nothing
+    if (given("--export-sql")) {
+        o.exportSql = values("--export-sql").front();
+        if (o.exportSql->empty())
+            throw UsageError("--export-sql needs a file name");
+        if (o.scan || given("--dry-run"))
+            throw UsageError(std::string("--export-sql does not go with ") + (o.scan ? "--scan" : "--dry-run")
+                             + ": it reads as a run does and writes nothing to the database itself");
+        if (o.journalFile || o.noJournal)
+            throw UsageError("--export-sql writes nothing to the database and so no journal: --journal and "
+                             "--no-journal do not go with it");
+    }
+    o.dryRun = given("--dry-run") || o.scan || o.exportSql; // a scan and an export write nothing
     for (const auto& v : values("--dictionary")) {
         if (v.empty())
             throw UsageError("--dictionary needs a dictionary's file (.dic or .aff) or its path without extension");

@@ -55,6 +55,7 @@ struct Options {
     int lockTimeoutSeconds = 30;            // --lock-timeout: a row's write waits this long for a lock
     int batchRows = kDefaultBatchRows;      // --batch: changed rows written per transaction
     bool readAll = false;                   // --read-all: every row, not only those that may change
+    std::optional<std::string> exportSql;   // --export-sql FILE: a dry run (dryRun is set) that writes a script
     bool allDrivers = false;
 };
 

@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include "cli/export_script.h"
 #include "cli/files.h"
 #include "cli/message_text.h"
 #include "cli/password.h"
@@ -42,7 +43,11 @@ int Run::main()
         return *code;
     if (auto code = openJournal())
         return *code;
+    if (auto code = openScript())
+        return *code;
     if (auto code = convertTables())
+        return *code;
+    if (auto code = writeScript())
         return *code;
     return finish(anyFailed_ ? kFailed : kDone, true);
 }
@@ -76,7 +81,17 @@ std::optional<int> Run::prepare()
                                        {"--tables-file", options_.tablesFile}};
         for (const auto& dictionary : options_.dictionaries)
             inputs.push_back({"--dictionary", dictionary});
-        refuseSharedFiles({{"--journal", journal}, {"--report", options_.reportFile}}, inputs);
+        std::optional<std::string> undoScript;
+        if (options_.exportSql) {
+            refuseFolder("--export-sql", *options_.exportSql);
+            undoScript = *options_.exportSql + ".undo.sql";
+            refuseFolder("--export-sql", *undoScript);
+        }
+        refuseSharedFiles({{"--journal", journal},
+                           {"--report", options_.reportFile},
+                           {"--export-sql", options_.exportSql},
+                           {"--export-sql's undo script", undoScript}},
+                          inputs);
         if (options_.reportFile)
             report_.emplace(*options_.reportFile);
         // Loaded once, before any connection: a dictionary that cannot be
@@ -149,6 +164,56 @@ std::optional<int> Run::openJournal()
     }
     stats_.journal = journal::displayName(journal_->path());
     display_.line("Journal: " + stats_.journal);
+    return std::nullopt;
+}
+
+// --export-sql: the script's files are begun beside FILE in the dialect of
+// the connection's database, once every check has passed.
+std::optional<int> Run::openScript()
+{
+    if (!options_.exportSql)
+        return std::nullopt;
+    const std::string dbms = converter_.connection().infoText(SQL_DBMS_NAME).value_or(std::string());
+    const std::optional<script::Dialect> dialect = script::dialectOf(dbms);
+    if (!dialect)
+        return refuse("--export-sql writes scripts for PostgreSQL, SQLite and SQL Server; the database of this "
+                      "data source is \""
+                      + dbms + "\"");
+    try {
+        script_.emplace(fileName(*options_.exportSql), *dialect, options_.batchRows);
+    } catch (const std::exception& e) {
+        return refuse(std::string("--export-sql: ") + e.what());
+    }
+    return std::nullopt;
+}
+
+// The script and its undo written whole, with the counts in their header.
+std::optional<int> Run::writeScript()
+{
+    if (!script_)
+        return std::nullopt;
+    script::ScriptSource source;
+    source.program = std::string("codeconvert-cli ") + programVersion();
+    source.dataSource = options_.dataSource;
+    odbc::Connection& c = converter_.connection();
+    source.database = c.infoText(SQL_DATABASE_NAME).value_or(std::string()) + " ("
+                      + c.infoText(SQL_DBMS_NAME).value_or(std::string()) + " "
+                      + c.infoText(SQL_DBMS_VER).value_or(std::string()) + ")";
+    source.readAt = stats_.started;
+    source.from = map_.from;
+    source.to = map_.to;
+    source.options = commandLine(exportedOptions(options_));
+    for (const auto& t : stats_.tables)
+        (t.status == TableStatus::Excluded ? source.excludedTables : source.tables).push_back(t.name);
+    source.lockTimeoutSeconds = options_.lockTimeoutSeconds;
+    try {
+        script_->finish(source);
+    } catch (const std::exception& e) {
+        stats_.result = RunResult::Failed;
+        stats_.failure = Failure{std::string("--export-sql: ") + e.what(), {}, false};
+        std::cerr << "codeconvert-cli: --export-sql: " << e.what() << "; no script was put in place" << std::endl;
+        return finish(kFailed);
+    }
     return std::nullopt;
 }
 
@@ -265,6 +330,8 @@ std::optional<int> Run::convertTables()
     }
     converter_.Options.excluded
         = [this](const std::string& table, const std::string& column) { return leftOut(table, column); };
+    if (script_)
+        converter_.Options.exportRow = [this](const dataset::RowChange& change) { script_->row(change); };
     const convert::CharMap map(map_.from, map_.to);
     converter_.closeTable();
     Scan& scan
@@ -286,6 +353,8 @@ std::optional<int> Run::convertTables()
         collector.beginTable(i);
         table.readWholeBecause = readWholeBecause; // unless the engine tells otherwise
         scan.beginTable(table.name);
+        if (script_)
+            script_->beginTable(table.name);
         RowWatcher watcher(
             collector, [&] { scan.rowRead(converter_.table()); }, [&] { scan.rowRetried(); });
         try {
@@ -308,7 +377,8 @@ std::optional<int> Run::convertTables()
         scan.fill(table);
         collector.endTable(std::move(columns), failure);
         if (failure) {
-            if (!options_.dryRun || failure->interrupted)
+            // A script stops where a run would: it is not written.
+            if (!options_.dryRun || failure->interrupted || script_)
                 return fail(*failure, i);
             anyFailed_ = true;
             display_.endBar();
@@ -338,6 +408,12 @@ void Run::summarise()
         display_.line(dictionariesLine(stats_));
         display_.line("Options for the run (in place of the scan's --exclude and --protect):");
         display_.line("  " + (stats_.suggestedOptions.empty() ? "(none)" : commandLine(stats_.suggestedOptions)));
+        return;
+    }
+    if (script_) {
+        display_.line("Script: " + *options_.exportSql + " (" + std::to_string(script_->rows()) + " rows, "
+                      + std::to_string(script_->values()) + " values); its undo: " + *options_.exportSql
+                      + ".undo.sql. Nothing was written to the database.");
         return;
     }
     display_.line(options_.dryRun ? "Dry run: nothing was written." : text::toUtf8(convert::kRunCompleted));
@@ -389,9 +465,15 @@ int Run::fail(const Failure& failure, std::optional<std::size_t> table)
         if (failure.records[i].SqlState.empty())
             std::cerr << shownMessage(failure.records[i].Message) << std::endl;
     if (table)
-        std::cerr << "codeconvert-cli: " << (options_.dryRun ? "the dry run" : "the run") << " stopped at table "
-                  << text::toUtf8(stats_.tables[*table].name)
-                  << (options_.dryRun ? "; nothing was written." : "; rows written before stay written.") << std::endl;
+        std::cerr << "codeconvert-cli: "
+                  << (script_           ? "the export"
+                      : options_.dryRun ? "the dry run"
+                                        : "the run")
+                  << " stopped at table " << text::toUtf8(stats_.tables[*table].name)
+                  << (script_           ? "; nothing was written, and no script."
+                      : options_.dryRun ? "; nothing was written."
+                                        : "; rows written before stay written.")
+                  << std::endl;
     return finish(kFailed);
 }
 

@@ -10,6 +10,7 @@
 #include "cli/terminal.h"
 #include "convert/converter.h"
 #include "journal/writer.h"
+#include "script/script_writer.h"
 
 #include <chrono>
 #include <optional>
@@ -35,7 +36,9 @@ private:
     std::optional<int> openJournal();
     std::optional<int> connect();
     std::optional<int> checkColumns();
+    std::optional<int> openScript();
     std::optional<int> convertTables();
+    std::optional<int> writeScript();
     void summarise();
 
     int refuse(const std::string& message);
@@ -51,6 +54,7 @@ private:
     RunStats stats_;
     std::optional<ReportFile> report_;
     std::optional<journal::JournalWriter> journal_;
+    std::optional<script::ScriptWriter> script_; // --export-sql
     std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     std::chrono::sys_seconds started_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     Display display_;

@@ -18,7 +18,7 @@ foreach(library IN ITEMS
     cc_odbc cc_journal
     cc_datasource
     cc_dataset
-    cc_convert cc_journal_values cc_undo
+    cc_convert cc_journal_values cc_undo cc_script
     cc_classify cc_form cc_window cc_bench_relay
     cc_cli)
   cc_layer_check(${library})

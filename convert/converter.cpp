@@ -221,6 +221,8 @@ void Converter::readTable(const std::string& line, bool grouped)
             tbTable.locateKeys();
             keysChecked = true;
         }
+        if (Options.dryRun && rowChanged_ && Options.exportRow)
+            exportRow();
         reportChanges(tbTable.fields(), changedFields_);
         if (!Options.dryRun)
             tbTable.settle();
@@ -467,6 +469,15 @@ void Converter::writeRow(const std::vector<std::size_t>& textColumns, bool tellR
     }
 }
 
+void Converter::exportRow()
+{
+    const std::vector<std::size_t> columns = tbTable.writableChangedColumns();
+    if (columns.empty())
+        return; // nothing the driver lets a run write
+    const std::string table = tbTable.writeTable();
+    Options.exportRow(dataset::RowChange{table, tbTable.fields(), tbTable.keyFields(), columns});
+}
+
 // A row's changed values, once its change is written (or, in a dry run,
 // found): each changed field holds its value as read and its new one.
 void Converter::reportChanges(const std::vector<dataset::Field>& fields, const std::vector<std::size_t>& changed)
@@ -517,7 +528,7 @@ void Converter::ConvertTableChar(dataset::Field& field)
     const std::string_view s = tbTable.textView(field);
     if (!map.changes(s))
         return;
-    if (Options.dryRun && s.size() >= kAloneBytes) {
+    if (Options.dryRun && !Options.exportRow && s.size() >= kAloneBytes) {
         convertInPlace(field, s.size());
         return;
     }

@@ -121,6 +121,10 @@ public:
         // for each such column (dataset/candidate_rows.cpp); else, and
         // without this, every row is read. The observer is told which.
         bool readCandidatesOnly = false;
+        // A dry run tells each changed row here as a run would write it
+        // (its table and key located, the changed columns the driver lets a
+        // run write), its values whole: a script of the run is made of them.
+        dataset::BeforeWrite exportRow;
     };
     RunOptions Options;
 
@@ -160,6 +164,7 @@ private:
                      const std::vector<std::size_t>& textColumns);
     void writeMissedRows(const std::vector<std::size_t>& textColumns, std::vector<dataset::GroupRow>& rows,
                          std::vector<bool>& written);
+    void exportRow();
     void reportChanges(const std::vector<dataset::Field>& fields, const std::vector<std::size_t>& changed);
     void reportRow(long long w, long long v, bool changed);
     void changed(const dataset::Field& field);

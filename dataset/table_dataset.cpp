@@ -425,6 +425,8 @@ WriteBack& TableDataset::writeBack()
 
 void TableDataset::locateKeys() { writeBack().locate(); }
 
+std::vector<std::size_t> TableDataset::writableChangedColumns() { return writeBack().writableChangedColumns(); }
+
 const std::vector<std::size_t>& TableDataset::keyFields()
 {
     locateKeys();

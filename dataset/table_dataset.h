@@ -153,6 +153,8 @@ public:
     // Finds the table name and key columns a write would use, raising as
     // the write would when they cannot be found. Writes nothing.
     void locateKeys();
+    // The changed columns of the current row that a write would set.
+    std::vector<std::size_t> writableChangedColumns();
     // Those key columns (indexes in fields(), result order), located first.
     const std::vector<std::size_t>& keyFields();
 

@@ -215,5 +215,32 @@ TEST(Usage, OffersDictionariesOnlyWhereTheBuildReadsThem)
     EXPECT_EQ(usageText(), usageText(classify::dictionariesSupported()));
 }
 
+TEST(ParseOptions, ExportSqlReadsAsARunAndWritesNothingToTheDatabase)
+{
+    const Options o = parseOptions({"--dsn", "D", "--export-sql", "changes.sql", "--batch", "50"});
+    EXPECT_EQ(o.exportSql, "changes.sql");
+    EXPECT_TRUE(o.dryRun);
+    EXPECT_FALSE(o.scan);
+    EXPECT_FALSE(parseOptions({"--dsn", "D"}).exportSql.has_value());
+    const std::pair<Args, std::string> refused[] = {
+        {{"--dsn", "D", "--export-sql", ""}, "--export-sql needs a file name"},
+        {{"--dsn", "D", "--export-sql", "a", "--export-sql", "b"}, "--export-sql is given twice"},
+        {{"--dsn", "D", "--export-sql", "a", "--scan"}, "--export-sql does not go with --scan"},
+        {{"--dsn", "D", "--export-sql", "a", "--dry-run"}, "--export-sql does not go with --dry-run"},
+        {{"--dsn", "D", "--export-sql", "a", "--journal", "j"}, "--export-sql writes nothing to the database"},
+        {{"--dsn", "D", "--export-sql", "a", "--no-journal"}, "--export-sql writes nothing to the database"},
+        {{"--undo", "j", "--export-sql", "a"}, "--export-sql does not go with --undo"},
+        {{"--export-sql", "a"}, "--dsn is required"},
+    };
+    for (const auto& [args, message] : refused) {
+        try {
+            parseOptions(args);
+            ADD_FAILURE() << "no error: " << testing::PrintToString(args);
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+}
+
 } // namespace
 } // namespace cc::cli
