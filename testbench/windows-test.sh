@@ -33,13 +33,11 @@ fail() {
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [[ -x $wine ]] || fail "no Wine here (testbench/windows-build.sh installs it)"
-for p in xvfb xdotool; do
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
-  if [[ $status != ii* ]]; then
-    ((EUID == 0)) || fail "missing package $p; run as root to install it"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$p" >/dev/null
-  fi
-done
+. testbench/apt-packages.sh
+mapfile -t missing < <(missing_packages xvfb xdotool)
+if ((${#missing[@]} > 0)); then
+  install_packages windows-test.sh --no-install-recommends -- "${missing[@]}" >/dev/null
+fi
 
 zips=("$build"/codeconvert-*-win64.zip)
 top=$(basename "${zips[0]}" .zip)
