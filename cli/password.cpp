@@ -5,6 +5,7 @@
 #include "cli/run_stats.h"
 #include "cli/system_text.h"
 #include "cli/terminal.h"
+#include "cli/text_file.h"
 #include "text/cp1250.h"
 
 #include <fstream>
@@ -123,13 +124,15 @@ std::string promptWithoutEcho()
     return stripLineEnd(line);
 }
 
-std::string windows1250(const std::string& utf8)
+// Neither the character nor its place is told: both are part of the secret.
+std::string windows1250(std::string_view utf8, const std::string& notUtf8)
 {
     auto converted = text::tryFromUtf8(utf8);
-    // Neither the character nor its place: both are part of the secret.
-    if (!converted)
-        throw UsageError("the password holds a character that Windows-1250 cannot represent");
-    return converted.bytes;
+    if (converted)
+        return std::move(converted.bytes);
+    if (converted.malformed)
+        throw UsageError(notUtf8);
+    throw UsageError("the password holds a character that Windows-1250 cannot represent");
 }
 
 } // namespace
@@ -145,12 +148,13 @@ std::string readPassword(const std::optional<std::string>& passwordFile)
         std::getline(in, line);
         if (in.bad())
             throw UsageError("cannot read the password file " + *passwordFile);
-        return windows1250(stripLineEnd(line));
+        return windows1250(withoutByteOrderMark(stripLineEnd(line)),
+                           "the password file is not UTF-8 text: " + std::string(kSaveAsUtf8));
     }
     if (const auto env = environmentVariable("CODECONVERT_PASSWORD"))
-        return windows1250(*env);
+        return windows1250(*env, "the password in CODECONVERT_PASSWORD is not UTF-8 text");
     if (stdinIsTerminal())
-        return windows1250(promptWithoutEcho());
+        return windows1250(promptWithoutEcho(), "the password typed is not UTF-8 text");
     return {};
 }
 

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #ifdef _WIN32
-#include <cstdio>
+#include "cli/console_buffer.h"
+
 #include <iostream>
+#include <memory>
 
 #include <windows.h>
 
@@ -67,41 +69,47 @@ std::filesystem::path fileName(const std::string& utf8)
 
 namespace {
 
-UINT savedOutputCodePage = 0;
+// A standard stream and the buffer it had before a console took it.
+struct ConsoleStream {
+    std::ostream& stream;
+    std::unique_ptr<ConsoleBuffer> buffer;
+    std::streambuf* before = nullptr;
+};
 
-void restoreCodePage()
+std::vector<ConsoleStream>& consoleStreams()
 {
-    if (savedOutputCodePage != 0)
-        SetConsoleOutputCP(savedOutputCodePage);
+    static std::vector<ConsoleStream> streams;
+    return streams;
 }
 
-// Registered first, so called last: after the handlers that may keep the
-// program running, right before the system's own ends it.
-BOOL WINAPI restoreCodePageAtEnd(DWORD)
+void takeConsole(std::ostream& stream, DWORD standardHandle)
 {
-    restoreCodePage();
-    return FALSE;
+    HANDLE console = consoleOf(standardHandle);
+    if (!console)
+        return; // a file or a pipe: UTF-8 as it is
+    stream.flush();
+    auto buffer = std::make_unique<ConsoleBuffer>(console);
+    std::streambuf* before = stream.rdbuf(buffer.get());
+    consoleStreams().push_back({stream, std::move(buffer), before});
 }
 
 } // namespace
 
+// The console's code page is left alone: text reaches it as UTF-16, and the
+// shell that shares the console keeps the code page it had.
 Utf8Console::Utf8Console()
 {
-    const UINT current = GetConsoleOutputCP();
-    if (current == 0 || current == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
-        return; // no console, or nothing to change
-    savedOutputCodePage = current;
-    SetConsoleCtrlHandler(restoreCodePageAtEnd, TRUE);
+    takeConsole(std::cout, STD_OUTPUT_HANDLE);
+    takeConsole(std::cerr, STD_ERROR_HANDLE);
 }
 
 Utf8Console::~Utf8Console()
 {
-    // What is still buffered is UTF-8 and goes out first.
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    restoreCodePage();
+    for (auto& s : consoleStreams()) {
+        s.stream.flush();
+        s.stream.rdbuf(s.before);
+    }
+    consoleStreams().clear();
 }
 
 #else

@@ -23,10 +23,10 @@ std::filesystem::path fileName(const std::string& utf8);
 std::string utf8Of(const std::wstring& utf16);
 #endif
 
-// While it lives the console takes UTF-8 output (Windows; elsewhere the
-// terminal does already). The console's code page is shared with the shell
-// that started the program, so it is put back at the end, also when Ctrl-C
-// ends the program.
+// While it lives, standard output and standard error that are a console
+// (Windows) show the runner's UTF-8 through the console's wide API, whatever
+// its code page; a file or a pipe gets UTF-8. Elsewhere the terminal takes
+// UTF-8 already.
 class Utf8Console {
 public:
     Utf8Console();

@@ -3,7 +3,7 @@
 #include "cli/files.h"
 #include "cli/options.h"
 #include "cli/system_text.h"
-#include "text/cp1250.h"
+#include "cli/text_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +14,7 @@ namespace cc::cli {
 
 std::vector<std::string> tableLines(std::string_view utf8)
 {
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
-        utf8.remove_prefix(3);
+    utf8 = withoutByteOrderMark(utf8);
     std::vector<std::string> names;
     std::size_t start = 0;
     int number = 0;
@@ -28,10 +27,7 @@ std::vector<std::string> tableLines(std::string_view utf8)
         if (lineEnd && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         ++number;
-        auto converted = text::tryFromUtf8(line);
-        if (!converted)
-            throw UsageError("--tables-file line " + std::to_string(number) + ": " + converted.error);
-        names.push_back(std::move(converted.bytes));
+        names.push_back(windows1250Line(line, "--tables-file", number));
         start = end + 1;
     }
     return names;

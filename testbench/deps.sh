@@ -21,20 +21,7 @@ packages=(
   man-db desktop-file-utils                        # checks of the manual page and the desktop entry
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  # "ii" = installed; anything else (or an unknown package) counts as missing.
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
-  [[ $status == ii* ]] || missing+=("$p")
-done
-
+. "$(dirname "$0")/apt-packages.sh"
+mapfile -t missing < <(missing_packages "${packages[@]}")
 ((${#missing[@]} == 0)) && exit 0
-
-if ((EUID != 0)); then
-  echo "deps.sh: missing packages (${missing[*]}); run as root to install them" >&2
-  exit 1
-fi
-
-echo "deps.sh: installing ${missing[*]}" >&2
-apt-get update -q
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+install_packages deps.sh -- "${missing[@]}"

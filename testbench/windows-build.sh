@@ -26,19 +26,10 @@ packages=(
   wixl                         # the .msi installer (msitools), and msiinfo to check it
   msitools
 )
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
-  [[ $status == ii* ]] || missing+=("$p")
-done
+. testbench/apt-packages.sh
+mapfile -t missing < <(missing_packages "${packages[@]}")
 if ((${#missing[@]} > 0)); then
-  if ((EUID != 0)); then
-    echo "windows-build.sh: missing packages (${missing[*]}); run as root to install them" >&2
-    exit 1
-  fi
-  echo "windows-build.sh: installing ${missing[*]}" >&2
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  install_packages windows-build.sh --no-install-recommends -- "${missing[@]}"
 fi
 
 testbench/configure.sh "$build" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -33,13 +33,11 @@ fail() {
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [[ -x $wine ]] || fail "no Wine here (testbench/windows-build.sh installs it)"
-for p in xvfb xdotool; do
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
-  if [[ $status != ii* ]]; then
-    ((EUID == 0)) || fail "missing package $p; run as root to install it"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$p" >/dev/null
-  fi
-done
+. testbench/apt-packages.sh
+mapfile -t missing < <(missing_packages xvfb xdotool)
+if ((${#missing[@]} > 0)); then
+  install_packages windows-test.sh --no-install-recommends -- "${missing[@]}" >/dev/null
+fi
 
 zips=("$build"/codeconvert-*-win64.zip)
 top=$(basename "${zips[0]}" .zip)
@@ -149,6 +147,22 @@ grep -q 'wine_cli' dry.out || fail "--dry-run named no table: $(cat dry.out)"
 run_cli 0 scan --dsn CodeconvertPg --table wine_cli --scan
 grep -qi 'yuscii' scan.out || fail "--scan sorted nothing as YUSCII: $(cat scan.out)"
 [[ $(hex_of wine_cli) == "$(original)" ]] || fail "--dry-run or --scan changed the table"
+
+# The console. Wine makes a console of a pseudo-terminal (its code page
+# 437, which has no č): the dry run's preview with č and → shows right only
+# through the console's wide API. Redirected to a file it is UTF-8.
+psql_sa -c "SET client_min_messages = warning; DROP TABLE IF EXISTS wine_console;
+  CREATE TABLE wine_console (id int PRIMARY KEY, t varchar(20)); INSERT INTO wine_console VALUES (1, 'Ko~evje');"
+run_cli 0 console-file --dsn CodeconvertPg --table wine_console --dry-run
+# The pseudo-terminal is standard input too: the empty password keeps the
+# runner from asking for one.
+CODECONVERT_PASSWORD= timeout 300 script -qec "$wine $cli --dsn CodeconvertPg --table wine_console --dry-run" /dev/null \
+  </dev/null >console-tty.out \
+  || { cat console-tty.out >&2; fail "the dry run in a console failed"; }
+for shown in console-file console-tty; do
+  grep -q 'Ko~evje  →  Kočevje' "$shown.out" || { cat "$shown.out" >&2; fail "$shown: the preview is garbled"; }
+done
+echo "windows-test.sh: codeconvert-cli.exe showed č and → in a console and wrote them as UTF-8 to a file"
 
 # A connection lost in the middle of a run: another session holds the
 # table locked, so the run waits on its first statement there; its server

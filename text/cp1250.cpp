@@ -294,6 +294,7 @@ Cp1250Result tryFromUtf8(std::string_view utf8)
         const std::size_t start = pos;
         char32_t c = 0;
         r.error = decodeUtf8(utf8, pos, c);
+        r.malformed = !r.error.empty();
         if (r.error.empty()) {
             if (const auto b = fromUnicode(c)) {
                 r.bytes += static_cast<char>(*b);
@@ -301,6 +302,7 @@ Cp1250Result tryFromUtf8(std::string_view utf8)
             }
             r.error = cannotStore(c, "UTF-8 byte", start);
         }
+        r.position = start;
         r.bytes.clear();
         return r;
     }
@@ -320,6 +322,8 @@ Cp1250Result tryFromUtf16(std::u16string_view utf16)
             c = 0x10000 + ((c - 0xD800) << 10) + (utf16[pos + 1] - 0xDC00);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             r.error = "malformed UTF-16 at unit " + std::to_string(pos) + ": unpaired surrogate 0x" + hex(c, 4);
+            r.malformed = true;
+            r.position = pos;
             r.bytes.clear();
             return r;
         }
@@ -328,6 +332,7 @@ Cp1250Result tryFromUtf16(std::u16string_view utf16)
             continue;
         }
         r.error = cannotStore(c, "UTF-16 unit", pos);
+        r.position = pos;
         r.bytes.clear();
         return r;
     }

@@ -36,6 +36,12 @@ std::string fromUtf16(std::u16string_view utf16);
 struct Cp1250Result {
     std::string bytes; // the Windows-1250 text; empty when there is an error
     std::string error; // the same message the throwing form would raise; empty on success
+    // On an error: whether the input itself was not well-formed UTF-8 or
+    // UTF-16 (rather than a character the code page cannot hold), and the
+    // byte or unit where the fault begins. A caller tells a file saved in
+    // another encoding apart from a character that has no place here.
+    bool malformed = false;
+    std::size_t position = 0;
     explicit operator bool() const noexcept { return error.empty(); }
 };
 Cp1250Result tryFromUtf8(std::string_view utf8);

@@ -191,6 +191,7 @@ TEST(Cp1250Errors, BadUtf8IsRejectedWithItsReason)
         const Cp1250Result r = tryFromUtf8(c.input);
         EXPECT_FALSE(r);
         EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.malformed, std::string_view(c.error).starts_with("malformed"));
         EXPECT_TRUE(r.bytes.empty());
         try {
             fromUtf8(c.input);
@@ -224,6 +225,7 @@ TEST(Cp1250Errors, BadUtf16IsRejectedWithItsReason)
         const Cp1250Result r = tryFromUtf16(c.input);
         EXPECT_FALSE(r);
         EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.malformed, std::string_view(c.error).starts_with("malformed"));
         EXPECT_TRUE(r.bytes.empty());
         try {
             fromUtf16(c.input);
