@@ -139,8 +139,12 @@ std::optional<std::string> JournalFile::goneFromPath() const
     }
     wchar_t now[32768];
     const DWORD length = GetFinalPathNameByHandleW(static_cast<HANDLE>(handle_), now, 32768, FILE_NAME_NORMALIZED);
-    if (length > 0 && length < 32768)
-        what += "; the file the run wrote is now " + displayName(std::filesystem::path(std::wstring(now, length)));
+    if (length > 0 && length < 32768) {
+        std::wstring name(now, length);
+        if (name.starts_with(L"\\\\?\\")) // the long-path prefix the call puts first
+            name.erase(0, 4);
+        what += "; the file the run wrote is now " + displayName(std::filesystem::path(name));
+    }
     return what;
 }
 
