@@ -2,6 +2,7 @@
 
 #include "odbc/statement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -31,15 +32,15 @@ std::string shownSeconds(double seconds)
 //   55P03 (lock_not_available).
 // - SQL Server: SET LOCK_TIMEOUT, in milliseconds; error 1222, "Lock request
 //   time out period exceeded".
-// - SQLite: the busy timeout, in milliseconds. Measured with Debian's
+// - SQLite: the busy timeout, in milliseconds, halved (below). Measured with Debian's
 //   driver (sqliteodbc 0.9998): the driver installs its own busy handler,
 //   which waits by the connection's "Timeout" (the connection string's,
 //   else the data source's; 100 s when neither has one) at each call into
 //   SQLite that meets a lock: the connection's start, a statement's
-//   prepare, its execution. The pragma does not bound an UPDATE's wait
-//   and the query timeout bounds nothing, so the runner and the undo
-//   connect again with "Timeout=ms" (lockTimeoutAttribute); the pragma
-//   stays for a driver that leaves SQLite's own busy timeout in place.
+//   prepare, its execution (there twice). The pragma does not bound an
+//   UPDATE's wait and the query timeout bounds nothing, so the runner and
+//   the undo connect again with "Timeout=" (lockTimeoutAttribute); the
+//   pragma stays for a driver that leaves SQLite's own busy timeout alone.
 std::optional<std::string> lockTimeoutStatement(const std::string& dbmsName, long long milliseconds)
 {
     const std::string ms = std::to_string(milliseconds);
@@ -47,15 +48,21 @@ std::optional<std::string> lockTimeoutStatement(const std::string& dbmsName, lon
         return "SET lock_timeout = " + ms;
     if (dbmsName == "Microsoft SQL Server")
         return "SET LOCK_TIMEOUT " + ms;
+    // Half, as for the Timeout below: the driver retries a write's step
+    // once it is busy, and each try waits this long (measured: a grouped
+    // UPDATE under "PRAGMA busy_timeout = 1000" gave up after 2.0 s).
     if (dbmsName == "SQLite")
-        return "PRAGMA busy_timeout = " + ms;
+        return "PRAGMA busy_timeout = " + std::to_string(std::max(milliseconds / 2, 1LL));
     return std::nullopt;
 }
 
 std::optional<std::string> lockTimeoutAttribute(const std::string& dbmsName, long long milliseconds)
 {
+    // Half: a write's execution that meets a lock waits the Timeout twice
+    // (measured: 2.0 s for Timeout=1000, 6.0 s for 3000, another session
+    // holding BEGIN IMMEDIATE), so the whole wait is the lock timeout.
     if (dbmsName == "SQLite")
-        return "Timeout=" + std::to_string(milliseconds);
+        return "Timeout=" + std::to_string(std::max(milliseconds / 2, 1LL));
     return std::nullopt;
 }
 

@@ -25,7 +25,8 @@ std::optional<std::string> lockTimeoutStatement(const std::string& dbmsName, lon
 
 // The connection attribute that bounds the driver's own waits, where the
 // driver takes its waits from its connection string rather than from the
-// session (SQLite's: "Timeout=ms"; see lock_wait.cpp); none elsewhere.
+// session (SQLite's: "Timeout=" half the milliseconds; see lock_wait.cpp);
+// none elsewhere.
 std::optional<std::string> lockTimeoutAttribute(const std::string& dbmsName, long long milliseconds);
 
 // Connects again with lockTimeoutAttribute among the attributes, where the

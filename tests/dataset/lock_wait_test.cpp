@@ -64,7 +64,8 @@ TEST(LockWait, LockedOnlyWhereTheDatabaseSaysSo)
 
 TEST(LockWait, SQLiteDriversWaitIsSetInItsConnectionString)
 {
-    EXPECT_EQ(cc::dataset::lockTimeoutAttribute("SQLite", 2000), "Timeout=2000");
+    // Half: the driver's execution of a write waits its Timeout twice.
+    EXPECT_EQ(cc::dataset::lockTimeoutAttribute("SQLite", 2000), "Timeout=1000");
     EXPECT_EQ(cc::dataset::lockTimeoutAttribute("PostgreSQL", 2000), std::nullopt);
     EXPECT_EQ(cc::dataset::lockTimeoutAttribute("Microsoft SQL Server", 2000), std::nullopt);
 }
