@@ -260,7 +260,8 @@ protected:
         journal::JournalContents contents = journal::readJournal(path);
         EXPECT_EQ(contents.header.dataSource, dsn);
         EXPECT_EQ(contents.header.userName, "sa");
-        EXPECT_EQ(contents.rows.size() + 1, lines) << "every complete line is a sound record";
+        // The header, the rows, and the end record of a run that ended.
+        EXPECT_EQ(contents.rows.size() + 1 + (contents.end ? 1 : 0), lines) << "every complete line is a sound record";
         if (contents.damage) {
             EXPECT_TRUE(contents.damage->incomplete) << journal::damageWarning(path, *contents.damage);
             EXPECT_EQ(contents.damage->line, lines + 1);
@@ -365,6 +366,7 @@ TEST_P(CrashTest, AKilledRunIsUndoneByteForByte)
                                       << killed.out << killed.err;
     const journal::JournalContents contents = readCleanly(journal);
     ASSERT_GE(contents.rows.size(), records);
+    EXPECT_FALSE(contents.end.has_value()) << "a killed run wrote its end record";
     const std::vector<Row> afterKill = snapshot();
     const Tally tally = check(contents, original, afterKill);
     ASSERT_FALSE(HasFailure());
@@ -377,7 +379,11 @@ TEST_P(CrashTest, AKilledRunIsUndoneByteForByte)
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         const std::vector<Row> done = snapshot();
         EXPECT_TRUE(done == convertedTable(original)) << "the resumed run did not finish the conversion exactly";
-        const Tally rest = check(readCleanly(second), afterKill, done);
+        const journal::JournalContents resumed = readCleanly(second);
+        ASSERT_TRUE(resumed.end.has_value());
+        EXPECT_EQ(resumed.end->result, "done");
+        EXPECT_EQ(resumed.end->rows, resumed.rows.size());
+        const Tally rest = check(resumed, afterKill, done);
         EXPECT_EQ(rest.rowsNotWritten, 0);
         EXPECT_EQ(tally.rowsWritten + rest.rowsWritten, toChange);
         undo(second, rest, false);
