@@ -107,11 +107,10 @@ void raiseLockWait(const EODBC& e, odbc::ConnectionRef connection, const Locked&
     if (e.lockRefused()) {
         // A driver that waits by a setting of its own (SQLite's "Timeout",
         // where the connection string could not set it) may wait longer.
-        const std::string governed
-            = seconds > clock.timeoutSeconds() + 1.0
-                  ? " (longer than the lock timeout of " + std::to_string(clock.timeoutSeconds())
-                        + " s: the driver waited by the data source's own setting)"
-                  : "";
+        const std::string governed = seconds > clock.timeoutSeconds() + 1.0
+                                         ? " (longer than the lock timeout of " + std::to_string(clock.timeoutSeconds())
+                                               + " s: the driver waited by the data source's own setting)"
+                                         : "";
         what = "another session holds " + locked.what + " locked; gave up after " + shownSeconds(seconds) + " s"
                + governed;
     } else {
@@ -121,9 +120,9 @@ void raiseLockWait(const EODBC& e, odbc::ConnectionRef connection, const Locked&
         what = "the statement was cancelled by its time limit after " + shownSeconds(seconds)
                + " s (the database did not say that it waited for a lock)";
     }
-    std::vector<TErrorRec> records{
-        {"", 0, "Table \"" + locked.table + "\"" + locked.where + ": " + what + ", " + outcome + ". The driver said: "
-                    + e.message()}};
+    std::vector<TErrorRec> records{{"", 0,
+                                    "Table \"" + locked.table + "\"" + locked.where + ": " + what + ", " + outcome
+                                        + ". The driver said: " + e.message()}};
     records.insert(records.end(), e.records().begin(), e.records().end());
     throw EODBC(e.kind(), std::move(connection), e.returnCode(), std::move(records));
 }

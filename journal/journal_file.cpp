@@ -204,7 +204,8 @@ void JournalFile::discard() noexcept
 
 std::optional<std::string> JournalFile::goneFromPath() const
 {
-    struct stat open {}, there {};
+    struct stat open = {};
+    struct stat there = {};
     if (::fstat(fd_, &open) != 0)
         return std::nullopt; // cannot tell: the writes themselves will fail
     std::string what;

@@ -61,8 +61,8 @@ void afterEnd(std::istream& in, const std::string& name, std::size_t lineNumber,
     } catch (const BadRecord&) {
     }
     if (line.any)
-        contents.damage = Damage{lineNumber, "it follows the end record", !line.complete,
-                                 countRest(in, name, lineNumber)};
+        contents.damage
+            = Damage{lineNumber, "it follows the end record", !line.complete, countRest(in, name, lineNumber)};
 }
 
 using RowSink = std::function<void(NumberedRow&& row, std::uint64_t offset, std::vector<std::size_t>&& sizes)>;

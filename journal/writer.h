@@ -63,7 +63,7 @@ private:
     std::string buffer_; // whole lines not yet written to the file
     std::uint64_t rows_ = 0;
     std::uint64_t syncedRows_ = 0; // on stable storage: the rows that may have been written
-    bool unsynced_ = false; // records appended since the last sync
+    bool unsynced_ = false;        // records appended since the last sync
     bool failed_ = false;
 };
 

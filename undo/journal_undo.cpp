@@ -122,9 +122,8 @@ void JournalUndo::connect(const Settings& settings)
     dataset::connectWithLockTimeout(connection_, settings_.lockTimeoutSeconds);
     // Where the session's lock timeout bounds the lock waits, no statement
     // of the undo gets a query timeout: a slow write is not cancelled.
-    queryTimeoutSeconds_ = dataset::boundLockWaits(connection_, settings_.lockTimeoutSeconds)
-                               ? 0
-                               : settings_.lockTimeoutSeconds;
+    queryTimeoutSeconds_
+        = dataset::boundLockWaits(connection_, settings_.lockTimeoutSeconds) ? 0 : settings_.lockTimeoutSeconds;
     connected_ = {connection_.DataSource, connection_.infoText(SQL_DATABASE_NAME).value_or(std::string())};
     // A data source's name is not told apart by letter case (as on Windows);
     // the database is the driver's own answer both times, so it must match
@@ -140,10 +139,9 @@ dataset::RowReverter& JournalUndo::reverterOf(const std::string& table)
     auto& reverter = reverters_[table];
     if (!reverter) {
         auto fields = dataset::describeColumns(connection_, table, settings_.lockTimeoutSeconds);
-        reverter
-            = std::make_unique<dataset::RowReverter>(connection_, table, std::move(fields),
-                                                     connection_.infoText(SQL_DBMS_NAME).value_or(std::string()),
-                                                     connection_.needLongDataLength(), queryTimeoutSeconds_);
+        reverter = std::make_unique<dataset::RowReverter>(connection_, table, std::move(fields),
+                                                          connection_.infoText(SQL_DBMS_NAME).value_or(std::string()),
+                                                          connection_.needLongDataLength(), queryTimeoutSeconds_);
     }
     return *reverter;
 }

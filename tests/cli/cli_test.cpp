@@ -602,8 +602,9 @@ TEST_F(CliTest, AListedNameWithALineEndIsLeftOutAndSaid)
         EXPECT_NE(line, "lines") << listed.out;
     }
     EXPECT_NE(listed.out.find(name("plain") + "\n"), std::string::npos) << listed.out;
-    EXPECT_NE(listed.err.find("the table \"" + name("two") + "\\nlines\" holds a line end, which a line of a "
-                                                               "tables file cannot hold: it is left out of the list"),
+    EXPECT_NE(listed.err.find("the table \"" + name("two")
+                              + "\\nlines\" holds a line end, which a line of a "
+                                "tables file cannot hold: it is left out of the list"),
               std::string::npos)
         << listed.err;
 }

@@ -213,9 +213,10 @@ TEST_F(ScanTest, RealWordsFromTheSystemsDictionariesOrShapesAlone)
     const struct {
         std::string dictionary, said;
     } others[] = {
-        {dir.file("yy_YY"), "--dictionary: the dictionary file " + dir.file("yy_YY.aff") + " is a folder, not a regular file"},
-        {dir.file("zz_ZZ"), "--dictionary: the dictionary file " + dir.file("zz_ZZ.dic")
-                                + " is a pipe (FIFO), not a regular file"},
+        {dir.file("yy_YY"),
+         "--dictionary: the dictionary file " + dir.file("yy_YY.aff") + " is a folder, not a regular file"},
+        {dir.file("zz_ZZ"),
+         "--dictionary: the dictionary file " + dir.file("zz_ZZ.dic") + " is a pipe (FIFO), not a regular file"},
     };
     for (const auto& o : others) {
         const auto r = cli({"--table", t, "--scan", "--dictionary", o.dictionary});

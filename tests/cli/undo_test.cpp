@@ -591,7 +591,8 @@ TEST_F(UndoTest, ALockWaitIsToldAsARunTellsIt)
     EXPECT_NE(u.err.find("Table \"" + text::toUtf8(name("articles")) + "\", row code="), std::string::npos) << u.err;
     // The wait as measured: 1 s, on SQLite too, whose data source on the
     // test bench would wait 5 s by its own "Timeout".
-    EXPECT_TRUE(std::regex_search(u.err, std::regex("another session holds the row locked; gave up after 1\\.[0-9] s, ")))
+    EXPECT_TRUE(
+        std::regex_search(u.err, std::regex("another session holds the row locked; gave up after 1\\.[0-9] s, ")))
         << u.err;
     EXPECT_NE(u.err.find("Once the cause is mended, the same undo run again reverts"), std::string::npos) << u.err;
     const auto again = undo(done.journal);
@@ -732,7 +733,8 @@ TEST_F(UndoTest, TheLockTimeoutBoundsTheRunsWaitForALockedRow)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     application.endTransaction(false);
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("another session holds the row locked; gave up after 1\\.[0-9] s, ")))
+    EXPECT_TRUE(
+        std::regex_search(r.err, std::regex("another session holds the row locked; gave up after 1\\.[0-9] s, ")))
         << r.err;
     EXPECT_LT(seconds, 4.0) << r.err;
     EXPECT_EQ(snapshot(shapes), before);
@@ -755,8 +757,8 @@ TEST_F(UndoTest, ASlowWriteIsNeitherCancelledNorCalledALock)
     sql.exec("CREATE TRIGGER slow AFTER UPDATE ON " + quotedName(table) + " FOR EACH STATEMENT EXECUTE FUNCTION "
              + quotedName(function) + "()");
     const std::string journal = dir.file("slow.jsonl");
-    const auto r = runCli({"--dsn", bench.dsn, "--table", text::toUtf8(table), "--journal", journal,
-                           "--lock-timeout", "1"});
+    const auto r
+        = runCli({"--dsn", bench.dsn, "--table", text::toUtf8(table), "--journal", journal, "--lock-timeout", "1"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.err.find("locked"), std::string::npos) << r.err;
     EXPECT_EQ(sql.scalar("SELECT name FROM " + quotedName(table) + " WHERE id = 1"), "Kova\xE8 d.o.o.");

@@ -251,18 +251,20 @@ TEST(JournalSealedByHand, SoundChecksumOverWrongContentIsDamage)
         // Sound values in a record no run writes: never used by an undo.
         {"empty table name", row(R"("")", R"({"kind":"text","hex":"31"})"), "the row has no table"},
         {"no key", rowWith(R"("t")", "", kChange), "the row has no key"},
-        {"no changes", row(R"("t")", R"({"kind":"text","hex":"31"})").replace(
-                           row(R"("t")", R"({"kind":"text","hex":"31"})").find(kChange), kChange.size(), ""),
+        {"no changes",
+         row(R"("t")", R"({"kind":"text","hex":"31"})")
+             .replace(row(R"("t")", R"({"kind":"text","hex":"31"})").find(kChange), kChange.size(), ""),
          "the row has no changed column"},
         {"key column without a name", rowWith(R"("t")", R"({"column":"","value":{"kind":"text","hex":"31"}})", kChange),
          "a column of \"key\" has no name"},
         {"key column twice",
-         rowWith(R"("t")",
-                 R"({"column":"id","value":{"kind":"text","hex":"31"}},{"column":"id","value":{"kind":"text","hex":"32"}})",
-                 kChange),
+         rowWith(
+             R"("t")",
+             R"({"column":"id","value":{"kind":"text","hex":"31"}},{"column":"id","value":{"kind":"text","hex":"32"}})",
+             kChange),
          "the column \"id\" is in \"key\" twice"},
-        {"changed column twice", rowWith(R"("t")", R"({"column":"id","value":{"kind":"text","hex":"31"}})",
-                                         kChange + "," + kChange),
+        {"changed column twice",
+         rowWith(R"("t")", R"({"column":"id","value":{"kind":"text","hex":"31"}})", kChange + "," + kChange),
          "the column \"c\" is in \"changes\" twice"},
         {"change without a column name",
          rowWith(R"("t")", R"({"column":"id","value":{"kind":"text","hex":"31"}})",
@@ -322,10 +324,11 @@ namespace {
 // whose header promises one and has none may miss records at its end.
 TEST(JournalEnd, TheEndRecordClosesTheJournal)
 {
-    const std::string header = kHeaderStart + R"("version":1,)" + kHeaderEnd.substr(0, kHeaderEnd.size() - 1)
-                               + R"(,"endRecord":true})";
+    const std::string header
+        = kHeaderStart + R"("version":1,)" + kHeaderEnd.substr(0, kHeaderEnd.size() - 1) + R"(,"endRecord":true})";
     const std::string row1 = sealed(row(R"("t")", R"({"kind":"text","hex":"31"})"));
-    const std::string row2 = sealed(rowWith(R"("t")", R"({"column":"id","value":{"kind":"text","hex":"32"}})", kChange, 2));
+    const std::string row2
+        = sealed(rowWith(R"("t")", R"({"column":"id","value":{"kind":"text","hex":"32"}})", kChange, 2));
     {
         std::istringstream in(sealed(header) + row1 + row2 + sealed(endRecord(2, "interrupted")));
         const JournalContents read = readJournal(in, "j");

@@ -190,8 +190,7 @@ TEST(JournalFile, AJournalGoneFromItsPathStopsTheNextFlush)
              std::ofstream(p) << "other\n";
          },
          "another file has taken its name; the file the run wrote has no name any more"},
-        {"renamed",
-         [](const std::filesystem::path& p) { std::filesystem::rename(p, p.parent_path() / "moved.jsonl"); },
+        {"renamed", [](const std::filesystem::path& p) { std::filesystem::rename(p, p.parent_path() / "moved.jsonl"); },
          "no file is there any more; the file the run wrote is now "},
     };
     for (const auto& c : cases) {
