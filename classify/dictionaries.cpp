@@ -29,6 +29,19 @@ std::string utf8Of(const fs::path& p)
     return std::string(s.begin(), s.end());
 }
 
+// What a path that exists but is no regular file is, for the message.
+std::string notAFile(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::fifo: return "a pipe (FIFO)";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    case fs::file_type::socket: return "a socket";
+    default: return "something else";
+    }
+}
+
 bool isFile(const fs::path& p)
 {
     std::error_code error;
@@ -75,9 +88,17 @@ DictionaryFiles dictionaryAt(const std::string& path)
     if (stem.extension() == ".dic" || stem.extension() == ".aff")
         stem.replace_extension();
     DictionaryFiles d{utf8Of(stem.filename()), utf8Of(stem) + ".aff", utf8Of(stem) + ".dic"};
-    for (const std::string* file : {&d.aff, &d.dic})
-        if (!isFile(pathOf(*file)))
+    for (const std::string* file : {&d.aff, &d.dic}) {
+        std::error_code error;
+        const auto status = fs::status(pathOf(*file), error); // through links
+        if (error || !fs::exists(status))
             throw std::invalid_argument("no dictionary file " + *file);
+        // A pipe would hold the run until its writer ends: only a regular
+        // file is read, and what is there instead is named.
+        if (!fs::is_regular_file(status))
+            throw std::invalid_argument("the dictionary file " + *file + " is " + notAFile(status.type())
+                                        + ", not a regular file");
+    }
     return d;
 }
 

@@ -14,17 +14,40 @@ void refuseFolder(const std::string& option, const std::string& path)
         throw UsageError(option + " " + path + " is a folder, not a file");
 }
 
+namespace {
+
+// Where a path not made yet leads: a link at its end that names nothing yet
+// (a dangling link, perhaps through other links) is followed to the path it
+// names, which a file written through the link would become; then its
+// folders' links are followed, and "." and ".." taken out.
+std::filesystem::path whereItLeads(const std::string& path, std::error_code& error)
+{
+    std::filesystem::path where = std::filesystem::absolute(fileName(path), error);
+    // As many links as a system follows before it gives up (ELOOP).
+    for (int links = 0; !error && links < 40; ++links) {
+        std::error_code notThere;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(where, notThere)))
+            break;
+        const auto target = std::filesystem::read_symlink(where, error);
+        where = target.is_absolute() ? target : where.parent_path() / target;
+    }
+    if (error)
+        return {};
+    return std::filesystem::weakly_canonical(where, error);
+}
+
+} // namespace
+
 bool sameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
     const bool same = std::filesystem::equivalent(fileName(a), fileName(b), error);
     if (!error)
         return same;
-    // One of them does not exist (yet): where both resolve to (links of the
-    // folders followed, "." and ".." taken out).
+    // One of them does not exist (yet): where both lead.
     std::error_code errorA, errorB;
-    const auto whereA = std::filesystem::weakly_canonical(std::filesystem::absolute(fileName(a)), errorA);
-    const auto whereB = std::filesystem::weakly_canonical(std::filesystem::absolute(fileName(b)), errorB);
+    const auto whereA = whereItLeads(a, errorA);
+    const auto whereB = whereItLeads(b, errorB);
     return !errorA && !errorB && whereA == whereB;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/run.h"
 #include "cli/run_stats.h"
 #include "cli/system_text.h"
+#include "cli/table_list.h"
 #include "cli/undo.h"
 #include "odbc/connection.h"
 #include "text/cp1250.h"
@@ -45,8 +46,23 @@ int listTables(const cli::Options& options)
     try {
         const std::string password = cli::readPassword(options.passwordFile);
         converter.connect({options.dataSource, options.userName, password, {}});
-        for (const auto& name : converter.listTables())
-            std::cout << text::toUtf8(name) << "\n";
+        // The list is a tables file: a name that a line cannot hold is
+        // left out, said, and the list is not called whole (exit 1).
+        bool leftOut = false;
+        for (const auto& name : converter.listTables()) {
+            if (cli::fitsOnALine(name)) {
+                std::cout << text::toUtf8(name) << "\n";
+                continue;
+            }
+            std::cout.flush();
+            std::cerr << "codeconvert-cli: the table \"" << text::toUtf8(cli::escapedLineEnds(name))
+                      << "\" holds a line end, which a line of a tables file cannot hold: it is left out of the "
+                         "list (name it with --table)."
+                      << std::endl;
+            leftOut = true;
+        }
+        if (leftOut)
+            return cli::kFailed;
     } catch (const cli::UsageError& e) {
         return cli::usageError(e.what(), false);
     } catch (const std::exception& e) {

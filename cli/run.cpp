@@ -11,6 +11,7 @@
 #include "cli/table_list.h"
 #include "journal_values/record.h"
 #include "convert/messages.h"
+#include "dataset/lock_wait.h"
 #include "dataset/structured_types.h"
 #include "journal/error.h"
 #include "journal/file_name.h"
@@ -224,6 +225,9 @@ std::optional<int> Run::connect()
     std::vector<std::string> tables;
     try {
         converter_.connect({options_.dataSource, options_.userName, password_, {}});
+        // SQLite's driver waits by its connection's "Timeout": connected
+        // again with the lock timeout there, before the tables are listed.
+        dataset::connectWithLockTimeout(converter_.Database, options_.lockTimeoutSeconds);
         if (fileTables_)
             tables = *fileTables_;
         else if (!options_.tables.empty())
@@ -416,7 +420,10 @@ void Run::summarise()
                       + ".undo.sql. Nothing was written to the database.");
         return;
     }
-    display_.line(options_.dryRun ? "Dry run: nothing was written." : text::toUtf8(convert::kRunCompleted));
+    if (journalLost_)
+        display_.line("The rows were written, but the journal was lost: see the message above.");
+    else
+        display_.line(options_.dryRun ? "Dry run: nothing was written." : text::toUtf8(convert::kRunCompleted));
 }
 
 // Ends the run: the totals, the closing lines (when it got to the end), the
@@ -424,12 +431,13 @@ void Run::summarise()
 int Run::finish(int code, bool summary)
 {
     display_.endBar();
+    if (code == kFailed && stats_.result == RunResult::Done)
+        stats_.result = RunResult::Failed;
+    closeJournal(code);
     stats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
     stats_.totals = totalsOf(stats_.tables);
     if (summary)
         summarise();
-    if (code == kFailed && stats_.result == RunResult::Done)
-        stats_.result = RunResult::Failed;
     if (report_) {
         try {
             report_->commit(reportJson(stats_));
@@ -439,6 +447,30 @@ int Run::finish(int code, bool summary)
         }
     }
     return code;
+}
+
+// The journal's end record, which tells an undo that the journal is whole.
+// A journal that failed, or is no longer at its path, gets none, and the
+// run that would have been done has failed: what it wrote cannot be undone
+// from its journal.
+void Run::closeJournal(int& code)
+{
+    if (!journal_ || journal_->failed())
+        return;
+    const char* result = stats_.result == RunResult::Interrupted ? "interrupted"
+                         : code == kDone && !anyFailed_          ? "done"
+                                                                 : "failed";
+    try {
+        journal_->finish(result, std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    } catch (const std::exception& e) {
+        std::cerr << "codeconvert-cli: " << e.what() << std::endl;
+        if (code == kDone) {
+            code = kFailed;
+            stats_.result = RunResult::Failed;
+            stats_.failure = Failure{text::tryFromUtf8(e.what()).bytes, {}, false};
+            journalLost_ = true;
+        }
+    }
 }
 
 // A usage error found once the run has begun (exit 2, nothing converted).

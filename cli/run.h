@@ -44,6 +44,7 @@ private:
     int refuse(const std::string& message);
     int fail(const Failure& failure, std::optional<std::size_t> table);
     int finish(int code, bool summary = false);
+    void closeJournal(int& code);
 
     // Whether a column of the table in progress is left out: excluded, or of
     // a structured type and not included.
@@ -67,6 +68,7 @@ private:
     std::optional<Scan> scan_;                    // --scan and --protect; the converter's text hook refers to it
     std::optional<classify::Dictionaries> words_; // --scan: the dictionaries it looks words up in
     bool anyFailed_ = false;
+    bool journalLost_ = false; // gone from its path at the end: the run is not done
 };
 
 } // namespace cc::cli

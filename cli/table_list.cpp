@@ -33,6 +33,24 @@ std::vector<std::string> tableLines(std::string_view utf8)
     return names;
 }
 
+bool fitsOnALine(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
+
+std::string escapedLineEnds(std::string_view name)
+{
+    std::string out;
+    for (char c : name) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::vector<std::string> readTablesFile(const std::string& path)
 {
     refuseFolder("--tables-file", path);

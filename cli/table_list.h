@@ -16,6 +16,14 @@ namespace cc::cli {
 // Windows-1250; a line that cannot raises UsageError naming its number.
 std::vector<std::string> tableLines(std::string_view utf8);
 
+// Whether a table's name can stand on a line of a tables file and read back
+// as itself: not when it holds a line end (LF, or a CR that would be taken
+// for one).
+bool fitsOnALine(std::string_view name);
+// The name with its line ends shown as \n and \r (and a backslash as \\),
+// for a message.
+std::string escapedLineEnds(std::string_view name);
+
 // The table list of a file (tableLines of its bytes); UsageError when it
 // cannot be read.
 std::vector<std::string> readTablesFile(const std::string& path);

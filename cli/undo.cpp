@@ -9,6 +9,7 @@
 #include "cli/system_text.h"
 #include "journal/error.h"
 #include "journal/journal_file.h"
+#include "journal/reader.h"
 #include "journal/utc_time.h"
 #include "odbc/connection.h"
 #include "text/cp1250.h"
@@ -43,7 +44,6 @@ std::optional<int> Undo::prepare()
     stats_.dryRun = options_.dryRun;
     try {
         refuseFolder("--undo", path);
-        undo_ = std::make_unique<undo::JournalUndo>(fileName(path));
         password_ = readPassword(options_.passwordFile);
         refuseSharedFiles({{"--report", options_.reportFile}},
                           {{"--password-file", options_.passwordFile}, {"--undo", path}});
@@ -51,16 +51,31 @@ std::optional<int> Undo::prepare()
             report_.emplace(*options_.reportFile);
     } catch (const UsageError& e) {
         return usageError(e.what(), false);
-    } catch (const journal::JournalError& e) {
-        return usageError(e.what(), false);
     }
     stats_.journal = journal::displayName(fileName(path));
-    stats_.runStarted = journal::isoUtc(undo_->header().started);
-    if (const auto& damage = undo_->damage()) {
-        stats_.damage = journal::damageWarning(stats_.journal, *damage);
-        if (undo_->partial())
-            stats_.partialAtLine = damage->line;
+    try {
+        undo_ = std::make_unique<undo::JournalUndo>(fileName(path));
+    } catch (const journal::JournalError& e) {
+        // A journal refused (joined, no header, CRLF) is told in the report
+        // asked for, as a refusal for another data source is.
+        stats_.refused = true;
+        stats_.failure = e.what();
+        usageError(stats_.failure, false);
+        return finish(kUsage);
     }
+    stats_.runStarted = journal::isoUtc(undo_->header().started);
+    if (const auto& damage = undo_->damage())
+        stats_.damage = journal::damageWarning(stats_.journal, *damage);
+    if (journal::endMissing(undo_->header(), undo_->end())) {
+        const std::string missing
+            = "journal " + stats_.journal + " has no end record"
+              + (undo_->damage() ? "" : " after line " + std::to_string(undo_->partialAtLine() - 1))
+              + ": its run did not finish (it was killed, or its machine stopped), or the file was cut or copied "
+                "while the run wrote it";
+        stats_.damage = stats_.damage.empty() ? missing : stats_.damage + "; " + missing;
+    }
+    if (undo_->partial())
+        stats_.partialAtLine = undo_->partialAtLine();
     return std::nullopt;
 }
 
@@ -72,6 +87,10 @@ std::optional<int> Undo::connect()
               << (header.database.empty() ? "" : " (database " + text::toUtf8(header.database) + ")") << " started "
               << stats_.runStarted << ", " << undo_->rowsRecorded() << (undo_->rowsRecorded() == 1 ? " row" : " rows")
               << " recorded." << std::endl;
+    if (!undo_->header().endRecord)
+        std::cout << "The journal is of an older version, which closes with no end record: whether the file is whole "
+                     "cannot be told from it."
+                  << std::endl;
     if (!stats_.damage.empty()) {
         // In the output and the report, not only beside the errors: an undo
         // that misses records must not pass for a whole one.

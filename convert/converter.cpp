@@ -93,12 +93,17 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
     tbTable.setSql("SELECT * FROM " + text::delimited(line));
     tbTable.TableLine = line;
     tbTable.LockTimeoutSeconds = Options.lockTimeoutSeconds;
+    // The window's writes are bounded by their query timeout; where the
+    // session's own lock timeout bounds every lock wait, a write is never
+    // cancelled for being slow (a trigger, a large value, a loaded server).
+    tbTable.QueryTimeoutSeconds = Options.lockTimeoutSeconds;
     tbTable.RowsPerFetch = Options.rowsPerFetch;
     tbTable.BeforeRowWrite = Options.beforeWrite;
     tbTable.BeforeGroupSent = Options.beforeGroupSent;
     if (Options.boundEveryLockWait) {
         Database.connect();
-        dataset::boundLockWaits(Database, Options.lockTimeoutSeconds);
+        if (dataset::boundLockWaits(Database, Options.lockTimeoutSeconds))
+            tbTable.QueryTimeoutSeconds = 0;
     }
     const bool grouped = !Options.dryRun && Options.batchRows > 1;
     if (!grouped) {

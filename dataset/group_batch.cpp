@@ -37,19 +37,19 @@ const Together kTogether[] = {
 } // namespace
 
 std::unique_ptr<GroupBatch> GroupBatch::make(odbc::Connection& connection, const std::string& dbmsName,
-                                             int lockTimeoutSeconds)
+                                             int queryTimeoutSeconds)
 {
     const auto way = std::find_if(std::begin(kTogether), std::end(kTogether),
                                   [&](const Together& t) { return dbmsName == t.dbmsName; });
     if (way == std::end(kTogether))
         return nullptr;
-    return std::make_unique<GroupBatch>(connection, way->separator, lockTimeoutSeconds);
+    return std::make_unique<GroupBatch>(connection, way->separator, queryTimeoutSeconds);
 }
 
-GroupBatch::GroupBatch(odbc::Connection& connection, std::string separator, int lockTimeoutSeconds)
+GroupBatch::GroupBatch(odbc::Connection& connection, std::string separator, int queryTimeoutSeconds)
     : connection_(connection),
       separator_(std::move(separator)),
-      lockTimeoutSeconds_(lockTimeoutSeconds)
+      queryTimeoutSeconds_(queryTimeoutSeconds)
 {
 }
 
@@ -62,7 +62,7 @@ bool GroupBatch::prepare(const std::vector<Part>& parts)
         return true;
     text_.clear();
     try {
-        statement_ = prepareGroupStatement(connection_, text, lockTimeoutSeconds_);
+        statement_ = prepareGroupStatement(connection_, text, queryTimeoutSeconds_);
     } catch (const EODBC& e) {
         statement_.reset();
         if (e.connectionLost())

@@ -31,8 +31,8 @@ public:
     // The way for the database (by its SQL_DBMS_NAME), or null where its
     // driver has none known to send statements together.
     static std::unique_ptr<GroupBatch> make(odbc::Connection& connection, const std::string& dbmsName,
-                                            int lockTimeoutSeconds);
-    GroupBatch(odbc::Connection& connection, std::string separator, int lockTimeoutSeconds);
+                                            int queryTimeoutSeconds);
+    GroupBatch(odbc::Connection& connection, std::string separator, int queryTimeoutSeconds);
 
     // Prepares the parts' statements joined as one text; false where the
     // driver refuses it (the caller then sends each on its own). Raises for
@@ -48,7 +48,7 @@ public:
 private:
     odbc::Connection& connection_;
     std::string separator_;
-    int lockTimeoutSeconds_;
+    int queryTimeoutSeconds_;
     std::unique_ptr<odbc::Statement> statement_;
     std::string text_; // the text prepared last
 };

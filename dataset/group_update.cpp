@@ -78,7 +78,7 @@ void appendArrayElement(std::string& literal, const std::string* value)
 std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const std::string& dbmsName,
                                              const std::string& table, const std::vector<Field>& fields,
                                              const std::vector<std::size_t>& setColumns,
-                                             const std::vector<std::size_t>& keys, int lockTimeoutSeconds)
+                                             const std::vector<std::size_t>& keys, int queryTimeoutSeconds)
 {
     if (dbmsName != "PostgreSQL" || !hasOrdinality(connection))
         return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
     update.text_ = "UPDATE " + text::delimited(table) + " AS w SET " + set + " FROM unnest(" + arrays
                    + ") WITH ORDINALITY AS u(" + names + "i) WHERE " + conditions + " RETURNING u.i";
     update.connection_ = &connection;
-    update.lockTimeoutSeconds_ = lockTimeoutSeconds;
+    update.queryTimeoutSeconds_ = queryTimeoutSeconds;
     return update;
 }
 
@@ -163,11 +163,11 @@ void countReturnedPlaces(odbc::Statement& statement, std::vector<SQLLEN>& counts
 }
 
 std::unique_ptr<odbc::Statement> prepareGroupStatement(odbc::Connection& connection, const std::string& text,
-                                                       int lockTimeoutSeconds)
+                                                       int queryTimeoutSeconds)
 {
     auto st = std::make_unique<odbc::Statement>(connection);
     st->makeReadOnlyForwardOnly();
-    st->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds, 0)));
+    st->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(queryTimeoutSeconds, 0)));
     st->prepare(text);
     return st;
 }
@@ -185,7 +185,7 @@ void bindArrays(odbc::Statement& statement, const std::vector<std::string>& lite
 std::vector<SQLLEN> GroupUpdate::execute(const std::vector<const std::vector<Field>*>& rows)
 {
     if (!allocated())
-        statement_ = prepareGroupStatement(*connection_, text_, lockTimeoutSeconds_);
+        statement_ = prepareGroupStatement(*connection_, text_, queryTimeoutSeconds_);
     odbc::Statement& st = *statement_;
     const std::vector<std::string> literals = arrays(rows);
     std::vector<SQLLEN> indicators;

@@ -47,7 +47,7 @@ public:
     static std::optional<GroupUpdate> make(odbc::Connection& connection, const std::string& dbmsName,
                                            const std::string& table, const std::vector<Field>& fields,
                                            const std::vector<std::size_t>& setColumns,
-                                           const std::vector<std::size_t>& keys, int lockTimeoutSeconds);
+                                           const std::vector<std::size_t>& keys, int queryTimeoutSeconds);
 
     const std::string& text() const noexcept { return text_; }
     bool allocated() const noexcept { return statement_ && statement_->allocated(); }
@@ -71,7 +71,7 @@ private:
     GroupUpdate() = default;
 
     odbc::Connection* connection_ = nullptr;
-    int lockTimeoutSeconds_ = 0;
+    int queryTimeoutSeconds_ = 0;
     std::unique_ptr<odbc::Statement> statement_;
     std::string text_;
     std::vector<Parameter> parameters_;
@@ -82,9 +82,9 @@ private:
 void appendArrayElement(std::string& literal, const std::string* value);
 
 // A statement for rows written together: a read-only forward cursor for
-// what it returns, the lock timeout as its query timeout, the text prepared.
+// what it returns, its query timeout (0: none), the text prepared.
 std::unique_ptr<odbc::Statement> prepareGroupStatement(odbc::Connection& connection, const std::string& text,
-                                                       int lockTimeoutSeconds);
+                                                       int queryTimeoutSeconds);
 // Binds the array literals as the statement's parameters, in order; the
 // literals and the indicators must outlive its execute.
 void bindArrays(odbc::Statement& statement, const std::vector<std::string>& literals, std::vector<SQLLEN>& indicators);

@@ -3,6 +3,7 @@
 // statement of a run: the wait as it really was, and the message that names
 // what was locked.
 
+#include "datasource/connection.h"
 #include "odbc/connection.h"
 #include "odbc/error.h"
 
@@ -21,6 +22,18 @@ bool boundLockWaits(odbc::Connection& connection, int seconds);
 
 // The statement that does it for a database (by its SQL_DBMS_NAME), if any.
 std::optional<std::string> lockTimeoutStatement(const std::string& dbmsName, long long milliseconds);
+
+// The connection attribute that bounds the driver's own waits, where the
+// driver takes its waits from its connection string rather than from the
+// session (SQLite's: "Timeout=" half the milliseconds; see lock_wait.cpp);
+// none elsewhere.
+std::optional<std::string> lockTimeoutAttribute(const std::string& dbmsName, long long milliseconds);
+
+// Connects again with lockTimeoutAttribute among the attributes, where the
+// database has one and the connection lacks it: from then on the driver
+// waits for a lock at most the seconds at each step of a statement. False
+// where nothing was done. Raises what connecting raises.
+bool connectWithLockTimeout(datasource::Connection& connection, int seconds);
 
 // The time since a statement was sent, and the wait it was allowed, for
 // the message should it give up.
@@ -50,8 +63,10 @@ struct Locked {
 
 // "Table "t", row id=5: another session holds the row locked; gave up after
 // 2.0 s, nothing was written to it. The driver said: ...", then the
-// driver's records. The seconds are the wait as measured; a driver that
-// waited well beyond the lock timeout is said to follow its own setting.
+// driver's records; "locked" only where the database said so
+// (EODBC::lockRefused), else that a time limit cancelled the statement.
+// The seconds are the wait as measured; a driver that waited well beyond
+// the lock timeout is said to follow its own setting.
 [[noreturn]] void raiseLockWait(const EODBC& e, odbc::ConnectionRef connection, const Locked& locked,
                                 const LockClock& clock, const std::string& outcome);
 

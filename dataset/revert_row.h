@@ -64,7 +64,7 @@ class RowReverter {
 public:
     // fields: the table's columns as its statement describes them.
     RowReverter(odbc::Connection& connection, std::string table, std::vector<Field> fields, std::string dbmsName,
-                bool longDataAtExecution, int lockTimeoutSeconds);
+                bool longDataAtExecution, int queryTimeoutSeconds); // 0: no query timeout
     ~RowReverter();
 
     const std::vector<Field>& fields() const noexcept { return fields_; }

@@ -419,7 +419,7 @@ odbc::Statement& TableDataset::statement()
 WriteBack& TableDataset::writeBack()
 {
     if (!writeBack_)
-        writeBack_ = std::make_unique<WriteBack>(*this, LockTimeoutSeconds);
+        writeBack_ = std::make_unique<WriteBack>(*this, LockTimeoutSeconds, QueryTimeoutSeconds);
     return *writeBack_;
 }
 

@@ -31,8 +31,14 @@ public:
     // The table list's line this dataset reads; names the table to update
     // when the driver does not.
     std::string TableLine;
-    // How long a row's write waits for another session's lock.
+    // How long a row's write waits for another session's lock: the wait a
+    // message tells of, should it give up.
     int LockTimeoutSeconds = 30;
+    // The query timeout of the writes (SQL_ATTR_QUERY_TIMEOUT), which
+    // cancels a statement however it spends the time; 0: none. Where the
+    // session's own lock timeout bounds the lock waits (lock_wait.h), a
+    // write is never cancelled for being slow, and this is 0.
+    int QueryTimeoutSeconds = 30;
     // The most rows the cursor fetches at once (one round trip for a
     // streaming driver), taken at the next open of a new statement. More
     // than 1 only where the driver reads long values of a block's rows

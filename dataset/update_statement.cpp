@@ -67,7 +67,7 @@ ParameterType parameterType(const Field& f, std::size_t valueBytes)
 UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string& table,
                                  const std::vector<Field>& fields, const std::vector<std::size_t>& setColumns,
                                  const std::vector<std::size_t>& keys, const std::string& dbmsName,
-                                 int lockTimeoutSeconds, const std::map<std::size_t, std::string>& guardExpressions)
+                                 int queryTimeoutSeconds, const std::map<std::size_t, std::string>& guardExpressions)
     : statement_(connection)
 {
     text_ = "UPDATE " + text::delimited(table) + " SET ";
@@ -93,7 +93,7 @@ UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string
     }
     statement_.makeReadOnlyForwardOnly();
     // Another session's row lock is waited for this long at most.
-    statement_.setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds, 0)));
+    statement_.setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(queryTimeoutSeconds, 0)));
     statement_.prepare(text_);
 }
 

@@ -51,7 +51,7 @@ public:
     // when the expression is empty (the caller keeps the row from changing).
     UpdateStatement(odbc::Connection& connection, const std::string& table, const std::vector<Field>& fields,
                     const std::vector<std::size_t>& setColumns, const std::vector<std::size_t>& keys,
-                    const std::string& dbmsName, int lockTimeoutSeconds,
+                    const std::string& dbmsName, int queryTimeoutSeconds,
                     const std::map<std::size_t, std::string>& guardExpressions = {});
 
     const std::string& text() const noexcept { return text_; }

@@ -51,10 +51,11 @@ std::string shown(const Field& f)
 
 } // namespace
 
-WriteBack::WriteBack(TableDataset& dataset, int lockTimeoutSeconds)
+WriteBack::WriteBack(TableDataset& dataset, int lockTimeoutSeconds, int queryTimeoutSeconds)
     : dataset_(dataset),
       connection_(dataset.writeConnection()),
-      lockTimeoutSeconds_(lockTimeoutSeconds)
+      lockTimeoutSeconds_(lockTimeoutSeconds),
+      queryTimeoutSeconds_(queryTimeoutSeconds)
 {
 }
 
@@ -113,7 +114,7 @@ void WriteBack::locate()
     if (keys_.empty())
         throw EODBCExpress("Unable to determine primary columns:  set PrimaryCols property.");
     dbmsName_ = connection_.infoText(SQL_DBMS_NAME).value_or(std::string());
-    batch_ = GroupBatch::make(connection_, dbmsName_, lockTimeoutSeconds_);
+    batch_ = GroupBatch::make(connection_, dbmsName_, queryTimeoutSeconds_);
     // Only text is ever changed; a column reported read-only keeps its value.
     updatable_.assign(fields.size(), false);
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -162,7 +163,7 @@ UpdateStatement& WriteBack::updateFor(const std::vector<std::size_t>& columns, c
     auto& update = updates_[columns];
     if (!update || !update->allocated())
         update = std::make_unique<UpdateStatement>(connection_, table_, described, columns, keys_, dbmsName_,
-                                                   lockTimeoutSeconds_);
+                                                   queryTimeoutSeconds_);
     return *update;
 }
 
@@ -174,7 +175,7 @@ GroupUpdate* WriteBack::groupUpdateFor(const std::vector<std::size_t>& columns, 
     if (found != groupUpdates_.end())
         return found->second.get();
     std::optional<GroupUpdate> made
-        = GroupUpdate::make(connection_, dbmsName_, table_, described, columns, keys_, lockTimeoutSeconds_);
+        = GroupUpdate::make(connection_, dbmsName_, table_, described, columns, keys_, queryTimeoutSeconds_);
     auto& slot = groupUpdates_[columns];
     slot = made ? std::make_unique<GroupUpdate>(std::move(*made)) : nullptr;
     return slot.get();
@@ -493,7 +494,7 @@ void WriteBack::reread()
             text += (n ? " AND " : "") + text::delimited(fields[keys_[n]].name) + " = ?";
         reread_ = std::make_unique<odbc::Statement>(connection_);
         reread_->makeReadOnlyForwardOnly();
-        reread_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds_, 0)));
+        reread_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(queryTimeoutSeconds_, 0)));
         reread_->prepare(text);
     }
     odbc::Statement& st = *reread_;

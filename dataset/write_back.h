@@ -41,7 +41,7 @@ enum class WriteResult {
 
 class WriteBack {
 public:
-    WriteBack(TableDataset& dataset, int lockTimeoutSeconds);
+    WriteBack(TableDataset& dataset, int lockTimeoutSeconds, int queryTimeoutSeconds);
     ~WriteBack();
 
     // Writes the dataset's pending change. Raises when it cannot be
@@ -109,6 +109,7 @@ private:
     TableDataset& dataset_;
     odbc::Connection& connection_; // the writes'
     int lockTimeoutSeconds_;
+    int queryTimeoutSeconds_; // 0: none (see TableDataset::QueryTimeoutSeconds)
     bool located_ = false;
     std::string table_;
     std::string dbmsName_;

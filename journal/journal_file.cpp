@@ -107,6 +107,47 @@ void JournalFile::discard() noexcept
     DeleteFileW(path_.c_str());
 }
 
+namespace {
+
+bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+           && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+} // namespace
+
+std::optional<std::string> JournalFile::goneFromPath() const
+{
+    // The journal is opened without FILE_SHARE_DELETE, so Windows keeps it
+    // from being removed or renamed while the run writes; its path may
+    // still come to name another file (a folder moved above it, a junction).
+    BY_HANDLE_FILE_INFORMATION open{}, there{};
+    if (!GetFileInformationByHandle(static_cast<HANDLE>(handle_), &open))
+        return std::nullopt; // cannot tell: the writes themselves will fail
+    HANDLE h = CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    std::string what;
+    if (h == INVALID_HANDLE_VALUE) {
+        what = "no file is there any more";
+    } else {
+        const bool same = GetFileInformationByHandle(h, &there) && sameFile(open, there);
+        CloseHandle(h);
+        if (same)
+            return std::nullopt;
+        what = "another file has taken its name";
+    }
+    wchar_t now[32768];
+    const DWORD length = GetFinalPathNameByHandleW(static_cast<HANDLE>(handle_), now, 32768, FILE_NAME_NORMALIZED);
+    if (length > 0 && length < 32768) {
+        std::wstring name(now, length);
+        if (name.starts_with(L"\\\\?\\")) // the long-path prefix the call puts first
+            name.erase(0, 4);
+        what += "; the file the run wrote is now " + displayName(std::filesystem::path(name));
+    }
+    return what;
+}
+
 #else
 
 JournalFile::JournalFile(const std::filesystem::path& path) : path_(path)
@@ -159,6 +200,32 @@ void JournalFile::discard() noexcept
         ::close(fd_);
     fd_ = -1;
     ::unlink(path_.c_str());
+}
+
+std::optional<std::string> JournalFile::goneFromPath() const
+{
+    struct stat open = {};
+    struct stat there = {};
+    if (::fstat(fd_, &open) != 0)
+        return std::nullopt; // cannot tell: the writes themselves will fail
+    std::string what;
+    if (::stat(path_.c_str(), &there) != 0)
+        what = "no file is there any more";
+    else if (open.st_dev == there.st_dev && open.st_ino == there.st_ino)
+        return std::nullopt;
+    else
+        what = "another file has taken its name";
+    if (open.st_nlink == 0)
+        return what + "; the file the run wrote has no name any more and is gone once the run ends";
+#ifdef __linux__
+    // Where the open file is now (renamed, or its folder moved).
+    char now[4096];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const ssize_t length = ::readlink(self.c_str(), now, sizeof now - 1);
+    if (length > 0)
+        return what + "; the file the run wrote is now " + std::string(now, static_cast<std::size_t>(length));
+#endif
+    return what + "; the file the run wrote is elsewhere now, under another name";
 }
 
 #endif

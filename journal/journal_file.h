@@ -3,6 +3,7 @@
 // own, flushed to stable storage on request. POSIX and Windows.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ public:
 
     // Closes and removes the file (one whose header could not be written).
     void discard() noexcept;
+
+    // Whether the path still names the file this writes: empty when it does;
+    // else what became of it ("no file is there any more", "another file has taken its
+    // name"), and where the open file is now when the system can tell (a
+    // journal renamed or moved), for the message that stops the run.
+    std::optional<std::string> goneFromPath() const;
 
     const std::filesystem::path& path() const noexcept { return path_; }
 

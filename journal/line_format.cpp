@@ -72,6 +72,8 @@ Header headerFrom(const Json& j)
     h.dataSource = windows1250Member(j, "dataSource");
     if (j.contains("database"))
         h.database = windows1250Member(j, "database");
+    // Older journals have none, and close with no end record.
+    h.endRecord = j.contains("endRecord") && member(j, "endRecord", Json::value_t::boolean).get<bool>();
     h.userName = windows1250Member(j, "user");
     const Json& map = member(j, "map", Json::value_t::object);
     h.from = windows1250Member(map, "from");
@@ -83,6 +85,25 @@ Header headerFrom(const Json& j)
     return h;
 }
 
+// A column's name as a record holds it: a name, and not one given twice in
+// the same list (the key, or the changes).
+std::string columnName(const Json& object, const char* list, std::vector<std::string>& seen)
+{
+    std::string name = windows1250Member(object, "column");
+    if (name.empty())
+        throw BadRecord(std::string("a column of \"") + list + "\" has no name");
+    for (const auto& other : seen)
+        if (other == name)
+            throw BadRecord(std::string("the column \"") + text::toUtf8(name) + "\" is in \"" + list + "\" twice");
+    seen.push_back(name);
+    return name;
+}
+
+// Every row record is checked whole before the undo uses any of it: a row
+// the run wrote has a table, a key of one column or more (the run writes
+// no row it cannot locate), and one changed column or more, each column
+// named and named once in its list. (A value of another kind than its
+// column's is the undo's conflict: it is told when the table is known.)
 NumberedRow rowFrom(const Json& j, std::vector<std::string>* taken)
 {
     NumberedRow r;
@@ -91,20 +112,45 @@ NumberedRow rowFrom(const Json& j, std::vector<std::string>* taken)
         throw BadRecord("no row number");
     r.number = number->get<std::uint64_t>();
     r.row.table = windows1250Member(j, "table");
+    if (r.row.table.empty())
+        throw BadRecord("the row has no table");
+    std::vector<std::string> seen;
     for (const auto& k : member(j, "key", Json::value_t::array)) {
         if (!k.is_object())
             throw BadRecord("a key column is not an object");
-        r.row.key.push_back(
-            {windows1250Member(k, "column"), valueFromJson(member(k, "value", Json::value_t::object), taken)});
+        std::string column = columnName(k, "key", seen);
+        r.row.key.push_back({std::move(column), valueFromJson(member(k, "value", Json::value_t::object), taken)});
     }
+    if (r.row.key.empty())
+        throw BadRecord("the row has no key");
+    seen.clear();
     for (const auto& c : member(j, "changes", Json::value_t::array)) {
         if (!c.is_object())
             throw BadRecord("a change is not an object");
-        r.row.changes.push_back({windows1250Member(c, "column"),
-                                 valueFromJson(member(c, "before", Json::value_t::object), taken),
+        std::string column = columnName(c, "changes", seen);
+        r.row.changes.push_back({std::move(column), valueFromJson(member(c, "before", Json::value_t::object), taken),
                                  valueFromJson(member(c, "after", Json::value_t::object), taken)});
     }
+    if (r.row.changes.empty())
+        throw BadRecord("the row has no changed column");
     return r;
+}
+
+End endFrom(const Json& j)
+{
+    End e;
+    const auto& rows = j.find("rows");
+    if (rows == j.end() || !rows->is_number_unsigned())
+        throw BadRecord("the end record counts no rows");
+    e.rows = rows->get<std::uint64_t>();
+    const auto ended = parseIsoUtc(member(j, "ended", Json::value_t::string).get_ref<const std::string&>());
+    if (!ended)
+        throw BadRecord("\"ended\" is not a UTC time such as 2026-12-14T10:23:00Z");
+    e.ended = *ended;
+    e.result = member(j, "result", Json::value_t::string).get<std::string>();
+    if (e.result != "done" && e.result != "failed" && e.result != "interrupted")
+        throw BadRecord("the end record's result \"" + e.result + "\" is none of done, failed, interrupted");
+    return e;
 }
 
 } // namespace
@@ -122,6 +168,18 @@ std::string headerLine(const Header& h)
     j["user"] = utf8(h.userName);
     j["map"] = Json{{"from", utf8(h.from)}, {"to", utf8(h.to)}};
     j["started"] = isoUtc(h.started);
+    if (h.endRecord)
+        j["endRecord"] = true;
+    return sealed(j);
+}
+
+std::string endLine(const End& e)
+{
+    Json j = Json::object();
+    j["record"] = "end";
+    j["rows"] = e.rows;
+    j["ended"] = isoUtc(e.ended);
+    j["result"] = e.result;
     return sealed(j);
 }
 
@@ -259,6 +317,8 @@ Record recordFrom(const Json& j, std::vector<std::string>* taken)
         return headerFrom(j);
     if (kind == "row")
         return rowFrom(j, taken);
+    if (kind == "end")
+        return endFrom(j);
     throw BadRecord("unknown record \"" + kind.get<std::string>() + "\"");
 }
 

@@ -24,6 +24,9 @@ inline constexpr int kFormatVersion = 1;
 
 // Lines end in '\n'. Rows are numbered 1, 2, ... in the order written.
 std::string headerLine(const Header& header);
+// The end record, the journal's last line (older readers take it for a
+// damaged last line: they undo every row, and call the undo partial).
+std::string endLine(const End& end);
 // A row's line, appended to out as it is made. A long text or byte string
 // goes in pieces: whenever out has grown past kDrainSize between two
 // pieces, drain is handed all of out (which is then emptied), so that
@@ -37,7 +40,7 @@ struct NumberedRow {
     std::uint64_t number = 0;
     RowRecord row;
 };
-using Record = std::variant<Header, NumberedRow>;
+using Record = std::variant<Header, NumberedRow, End>;
 
 // A line without its '\n'. Raises BadRecord (journal/value_json.h) saying why
 // it is no record: a checksum that does not match, or content that is not one.

@@ -20,7 +20,7 @@ namespace {
 bool startsAnotherJournal(const Record& record)
 {
     const auto* numbered = std::get_if<NumberedRow>(&record);
-    return !numbered || numbered->number == 1;
+    return std::holds_alternative<Header>(record) || (numbered && numbered->number == 1);
 }
 
 [[noreturn]] void refuseJoined(const std::string& name, std::size_t lineNumber)
@@ -47,6 +47,22 @@ std::size_t countRest(std::istream& in, const std::string& name, std::size_t lin
             return count;
         ++count;
     }
+}
+
+// Nothing follows the end record; a line that does is damage (a second
+// journal joined there is refused).
+void afterEnd(std::istream& in, const std::string& name, std::size_t lineNumber, JournalContents& contents)
+{
+    LineRead line;
+    try {
+        const Record record = readLine(in, line, false);
+        if (line.complete && startsAnotherJournal(record))
+            refuseJoined(name, lineNumber);
+    } catch (const BadRecord&) {
+    }
+    if (line.any)
+        contents.damage
+            = Damage{lineNumber, "it follows the end record", !line.complete, countRest(in, name, lineNumber)};
 }
 
 using RowSink = std::function<void(NumberedRow&& row, std::uint64_t offset, std::vector<std::size_t>&& sizes)>;
@@ -83,6 +99,14 @@ JournalContents walk(std::istream& in, const std::string& name, bool keepValues,
             Record record = readLine(in, line, keepValues);
             if (!line.complete)
                 throw BadRecord("it is cut short");
+            if (const auto* end = std::get_if<End>(&record)) {
+                if (end->rows != rows)
+                    throw BadRecord("the end record counts " + std::to_string(end->rows) + " rows where "
+                                    + std::to_string(rows) + " come before it");
+                contents.end = *end;
+                afterEnd(in, name, lineNumber + 1, contents);
+                break;
+            }
             auto* numbered = std::get_if<NumberedRow>(&record);
             if (!numbered)
                 refuseJoined(name, lineNumber);
@@ -162,6 +186,7 @@ JournalIndex::JournalIndex(const std::filesystem::path& path) : in_(openJournal(
           });
     header_ = std::move(contents.header);
     damage_ = std::move(contents.damage);
+    end_ = std::move(contents.end);
 }
 
 RowRecord JournalIndex::row(std::size_t n)

@@ -34,7 +34,14 @@ struct JournalContents {
     Header header;
     std::vector<RowRecord> rows; // in the order written
     std::optional<Damage> damage;
+    // The end record, when the journal has a sound one after its last row.
+    std::optional<End> end;
 };
+
+// Whether the journal may miss records at its end: one that should close
+// with an end record (Header::endRecord) and has none was cut short, or its
+// run did not finish. An older journal cannot tell, and is taken as whole.
+inline bool endMissing(const Header& header, const std::optional<End>& end) { return header.endRecord && !end; }
 
 // Raises JournalError when the file cannot be read, is no regular file (a
 // pipe, a device, a folder, also through a link), its first line is not a
@@ -58,6 +65,7 @@ public:
     const Header& header() const noexcept { return header_; }
     std::size_t rows() const noexcept { return lines_.size(); }
     const std::optional<Damage>& damage() const noexcept { return damage_; }
+    const std::optional<End>& end() const noexcept { return end_; }
     // Row n (0: the first written); JournalError when the file changed since.
     RowRecord row(std::size_t n);
 
@@ -70,6 +78,7 @@ private:
     std::string name_;
     Header header_;
     std::optional<Damage> damage_;
+    std::optional<End> end_;
     std::vector<Line> lines_;
 };
 

@@ -6,6 +6,7 @@
 #include "journal/value.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct Header {
     std::string to;                     // and its target characters
     std::chrono::sys_seconds started{}; // UTC
     std::string program;                // the program and its version, as the caller names it
+    // Whether the journal closes with an end record (see End): true in every
+    // journal written since the record was brought in, false in older ones,
+    // whose end cannot be told from a cut.
+    bool endRecord = true;
     bool operator==(const Header&) const = default;
 };
 
@@ -42,6 +47,17 @@ struct RowRecord {
     std::vector<KeyValue> key;
     std::vector<Change> changes;
     bool operator==(const RowRecord&) const = default;
+};
+
+// The last line of a journal whose run ended: the run was not killed, and
+// the file was not cut short or copied while the run wrote it.
+struct End {
+    std::uint64_t rows = 0;           // the row records before it
+    std::chrono::sys_seconds ended{}; // UTC
+    // How the run ended: "done", "failed" (a failure stopped it, or the
+    // journal itself failed) or "interrupted" (Ctrl-C, SIGTERM).
+    std::string result;
+    bool operator==(const End&) const = default;
 };
 
 } // namespace cc::journal

@@ -47,21 +47,57 @@ void JournalWriter::writeBuffer()
     buffer_.clear();
 }
 
+void JournalWriter::refuseWhenGone()
+{
+    const auto gone = file_.goneFromPath();
+    if (!gone)
+        return;
+    failed_ = true;
+    const std::string rows = std::to_string(syncedRows_) + (syncedRows_ == 1 ? " row" : " rows");
+    throw JournalError("the journal " + displayName(path()) + " is no longer the file the run writes: " + *gone
+                       + ". The records of the " + rows + " written so far went to that file, and those rows "
+                       + "cannot be undone from " + displayName(path())
+                       + "; the run stops here, before its next group of rows");
+}
+
 void JournalWriter::sync()
 {
     refuseWhenFailed();
     if (!unsynced_)
         return; // a group without records costs no flush
+    refuseWhenGone();
     try {
         writeBuffer();
         file_.sync();
         unsynced_ = false;
+        syncedRows_ = rows_;
     } catch (...) {
         // After a failed fsync the system may have dropped the unwritten
         // pages: a second try could succeed without them being on disk.
         failed_ = true;
         throw;
     }
+}
+
+} // namespace cc::journal
+
+namespace cc::journal {
+
+void JournalWriter::finish(const std::string& result, std::chrono::sys_seconds ended)
+{
+    refuseWhenFailed();
+    refuseWhenGone();
+    try {
+        buffer_ += endLine({rows_, ended, result});
+        writeBuffer();
+        file_.sync();
+        unsynced_ = false;
+        syncedRows_ = rows_;
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+    failed_ = true; // nothing follows the end record
 }
 
 } // namespace cc::journal

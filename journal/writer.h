@@ -12,6 +12,7 @@
 #include "journal/journal_file.h"
 #include "journal/records.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,7 +35,18 @@ public:
     // before sending the UPDATEs of the rows appended since the last call.
     // Records appended but never synced may be lost in a crash, which does
     // no harm: their rows were never sent.
+    //
+    // Before the flush the path is checked to still name the file written
+    // (journal_file.h): a journal removed or replaced since the run began
+    // fails here with a JournalError that says where its records went, so
+    // that no more rows are written that no undo could find.
     void sync();
+
+    // The end record (records.h), written and flushed after everything
+    // appended, when the run ends in any way it lives to see; result is
+    // "done", "failed" or "interrupted". The path is checked as in sync,
+    // and nothing is written to a journal that failed before.
+    void finish(const std::string& result, std::chrono::sys_seconds ended);
 
     // After a failed append or sync every later call fails as well: the
     // file may end in a torn line, and a reader trusts nothing after one.
@@ -45,11 +57,13 @@ public:
 private:
     void refuseWhenFailed() const;
     void writeBuffer();
+    void refuseWhenGone();
 
     JournalFile file_;
     std::string buffer_; // whole lines not yet written to the file
     std::uint64_t rows_ = 0;
-    bool unsynced_ = false; // records appended since the last sync
+    std::uint64_t syncedRows_ = 0; // on stable storage: the rows that may have been written
+    bool unsynced_ = false;        // records appended since the last sync
     bool failed_ = false;
 };
 

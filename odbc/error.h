@@ -52,9 +52,16 @@ public:
     bool connectionLost() const noexcept;
     // Whether any record has this SQLSTATE class (its first two characters).
     bool hasStateClass(std::string_view stateClass) const noexcept;
-    // Whether the statement gave up waiting for another session's lock
-    // (see the table of each driver's answer in error.cpp).
-    bool lockWait() const noexcept;
+    // Whether the database said that the statement gave up waiting for
+    // another session's lock (see the table of each driver's answer in
+    // error.cpp): the SQLSTATE or native error, never a guess.
+    bool lockRefused() const noexcept;
+    // Whether the statement was cancelled by a time limit (a query timeout,
+    // a statement timeout, a cancel): it may have waited for a lock or only
+    // been slow, which the database does not say.
+    bool timedOut() const noexcept;
+    // Either: the statement ended without its work done after a wait.
+    bool lockWait() const noexcept { return lockRefused() || timedOut(); }
 
 private:
     HandleKind kind_;

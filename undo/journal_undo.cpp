@@ -100,7 +100,17 @@ JournalUndo::JournalUndo(const std::filesystem::path& journal) : journal_(journa
 
 JournalUndo::~JournalUndo() = default;
 
-bool JournalUndo::partial() const noexcept { return damage() && !damage()->incomplete; }
+bool JournalUndo::partial() const noexcept
+{
+    return (damage() && !damage()->incomplete && !end()) || journal::endMissing(header(), end());
+}
+
+std::size_t JournalUndo::partialAtLine() const noexcept
+{
+    // The line of the damage, or the one after the last row's (the header
+    // is line 1), where the end record belongs.
+    return damage() ? damage()->line : rowsRecorded() + 2;
+}
 
 void JournalUndo::connect(const Settings& settings)
 {
@@ -108,7 +118,12 @@ void JournalUndo::connect(const Settings& settings)
     const journal::Header& h = journal_.header();
     connection_.connect(settings.dataSource.empty() ? h.dataSource : settings.dataSource,
                         settings.userName.value_or(h.userName), settings.password);
-    dataset::boundLockWaits(connection_, settings_.lockTimeoutSeconds);
+    // SQLite's driver waits by its connection's "Timeout" (lock_wait.cpp).
+    dataset::connectWithLockTimeout(connection_, settings_.lockTimeoutSeconds);
+    // Where the session's lock timeout bounds the lock waits, no statement
+    // of the undo gets a query timeout: a slow write is not cancelled.
+    queryTimeoutSeconds_
+        = dataset::boundLockWaits(connection_, settings_.lockTimeoutSeconds) ? 0 : settings_.lockTimeoutSeconds;
     connected_ = {connection_.DataSource, connection_.infoText(SQL_DATABASE_NAME).value_or(std::string())};
     // A data source's name is not told apart by letter case (as on Windows);
     // the database is the driver's own answer both times, so it must match
@@ -124,10 +139,9 @@ dataset::RowReverter& JournalUndo::reverterOf(const std::string& table)
     auto& reverter = reverters_[table];
     if (!reverter) {
         auto fields = dataset::describeColumns(connection_, table, settings_.lockTimeoutSeconds);
-        reverter
-            = std::make_unique<dataset::RowReverter>(connection_, table, std::move(fields),
-                                                     connection_.infoText(SQL_DBMS_NAME).value_or(std::string()),
-                                                     connection_.needLongDataLength(), settings_.lockTimeoutSeconds);
+        reverter = std::make_unique<dataset::RowReverter>(connection_, table, std::move(fields),
+                                                          connection_.infoText(SQL_DBMS_NAME).value_or(std::string()),
+                                                          connection_.needLongDataLength(), queryTimeoutSeconds_);
     }
     return *reverter;
 }

@@ -55,10 +55,16 @@ public:
     const journal::Header& header() const noexcept { return journal_.header(); }
     std::size_t rowsRecorded() const noexcept { return journal_.rows(); }
     const std::optional<journal::Damage>& damage() const noexcept { return journal_.damage(); }
-    // Whether the damage hides records that may have been written: a line
-    // damaged in the middle. A torn last line is none: its row was never
-    // written (its record was not complete, so its UPDATE was never sent).
+    const std::optional<journal::End>& end() const noexcept { return journal_.end(); }
+    // Whether records that may have been written are missing: a line damaged
+    // in the middle, or no end record where the journal should close with
+    // one (its run killed, or the file cut or copied while it was written).
+    // A torn last line alone is none in an older journal, which has no end
+    // record: its row was never written (its record was not complete, so its
+    // UPDATE was never sent).
     bool partial() const noexcept;
+    // The line from which records may be missing, when partial.
+    std::size_t partialAtLine() const noexcept;
 
     // Connects (raising the driver's error), then compares the data source
     // and the database the driver reports with the journal's (the data
@@ -85,6 +91,7 @@ private:
     // Read again row by row: one row's values are held at a time.
     journal::JournalIndex journal_;
     Settings settings_;
+    int queryTimeoutSeconds_ = 0; // of the reverts' statements; 0: none
     datasource::Connection connection_;
     Source connected_;
     std::map<std::string, std::unique_ptr<dataset::RowReverter>> reverters_;

@@ -587,6 +587,28 @@ TEST_F(CliTest, StructuredColumnsAreSkippedUnlessIncluded)
     EXPECT_EQ(rows(shape), after);
 }
 
+// A name that holds a line end cannot stand on a line of a tables file: the
+// listing leaves it out, says so, and does not call the list whole.
+TEST_F(CliTest, AListedNameWithALineEndIsLeftOutAndSaid)
+{
+    const TableShape split{"two\nlines", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "x"}}};
+    const TableShape plain{"plain", "id int primary key, t varchar(20)", "id", {"t"}, {{"1", "x"}}};
+    create(split);
+    create(plain);
+    const auto listed = cli({"--list-tables"});
+    EXPECT_EQ(listed.exitCode, 1) << listed.err;
+    for (const auto& line : lines(listed.out)) {
+        EXPECT_NE(line, name("two")) << listed.out;
+        EXPECT_NE(line, "lines") << listed.out;
+    }
+    EXPECT_NE(listed.out.find(name("plain") + "\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.err.find("the table \"" + name("two")
+                              + "\\nlines\" holds a line end, which a line of a "
+                                "tables file cannot hold: it is left out of the list"),
+              std::string::npos)
+        << listed.err;
+}
+
 TEST_F(CliTest, ListedTablesMakeATablesFile)
 {
     // A name with a blank and letters outside ASCII, as the data source

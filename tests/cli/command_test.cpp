@@ -184,6 +184,9 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
     writeFile(dir.file("tables.txt"), "partnerji\n");
     std::filesystem::create_directory(dir.file("folder"));
     std::filesystem::create_symlink(dir.file("password"), dir.file("link-to-password"));
+    // Links to files not made yet, one relative and one through the other.
+    std::filesystem::create_symlink("run.jsonl", dir.file("link-to-run"));
+    std::filesystem::create_symlink(dir.file("link-to-run"), dir.file("link-to-link-to-run"));
     std::filesystem::create_hard_link(dir.file("tables.txt"), dir.file("hard-link-to-tables"));
     std::filesystem::create_directory(dir.file("sub"));
     journal::Header header;
@@ -220,6 +223,9 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
         {{"--journal", dir.file("run.jsonl"), "--report", dir.file("run.jsonl")}, "is the file of --journal"},
         {{"--journal", dir.file("sub") + "/../run.jsonl", "--report", dir.file("run.jsonl")},
          "is the file of --journal"},
+        {{"--journal", dir.file("run.jsonl"), "--report", dir.file("link-to-run")}, "is the file of --journal"},
+        {{"--journal", dir.file("run.jsonl"), "--report", dir.file("link-to-link-to-run")}, "is the file of --journal"},
+        {{"--journal", dir.file("link-to-run"), "--report", dir.file("run.jsonl")}, "is the file of --journal"},
         {{"--password-file", dir.file("password"), "--journal", dir.file("link-to-password")},
          "--journal " + dir.file("link-to-password") + " is the file of --password-file"},
         {{"--report", dir.file("old.journal.jsonl")}, "is the journal of a run"},
@@ -244,7 +250,7 @@ TEST(CliCommand, FileOptionsRefuseFoldersAndAReportThatWouldOverwriteAnInput)
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++files;
-    EXPECT_EQ(files, 8u);
+    EXPECT_EQ(files, 10u);
 }
 
 TEST(CliCommand, APasswordWindows1250CannotHoldIsRefusedWithoutShowingAnyOfIt)

@@ -26,8 +26,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -258,7 +260,8 @@ protected:
         journal::JournalContents contents = journal::readJournal(path);
         EXPECT_EQ(contents.header.dataSource, dsn);
         EXPECT_EQ(contents.header.userName, "sa");
-        EXPECT_EQ(contents.rows.size() + 1, lines) << "every complete line is a sound record";
+        // The header, the rows, and the end record of a run that ended.
+        EXPECT_EQ(contents.rows.size() + 1 + (contents.end ? 1 : 0), lines) << "every complete line is a sound record";
         if (contents.damage) {
             EXPECT_TRUE(contents.damage->incomplete) << journal::damageWarning(path, *contents.damage);
             EXPECT_EQ(contents.damage->line, lines + 1);
@@ -329,14 +332,19 @@ protected:
     }
 
     // Undo puts back exactly what the journal's written rows changed; the
-    // rows that were never written count as already reverted.
-    void undo(const std::string& journal, const Tally& tally)
+    // rows that were never written count as already reverted. A killed
+    // run's journal has no end record: the undo cannot tell it from a file
+    // cut short, reverts every row it holds, and ends as partial.
+    void undo(const std::string& journal, const Tally& tally, bool killed)
     {
         const std::string report = journal + ".undo.json";
         const CliResult u = runCli({"--undo", journal, "--report", report}, {}, dir.path());
-        ASSERT_EQ(u.exitCode, 0) << u.out << u.err;
+        ASSERT_EQ(u.exitCode, killed ? 1 : 0) << u.out << u.err;
         const Json j = parseJson(readFile(report));
-        EXPECT_EQ(j.at("result").get<std::string>(), "done");
+        EXPECT_EQ(j.at("result").get<std::string>(), killed ? "partial" : "done");
+        if (killed) {
+            EXPECT_NE(u.out.find("has no end record after line"), std::string::npos) << u.out;
+        }
         EXPECT_EQ(j.at("totals").at("rows").get<long long>(), tally.rowsWritten + tally.rowsNotWritten);
         EXPECT_EQ(j.at("totals").at("valuesReverted").get<long long>(), tally.valuesWritten);
         EXPECT_EQ(j.at("totals").at("valuesAlreadyReverted").get<long long>(), tally.valuesNotWritten);
@@ -358,6 +366,7 @@ TEST_P(CrashTest, AKilledRunIsUndoneByteForByte)
                                       << killed.out << killed.err;
     const journal::JournalContents contents = readCleanly(journal);
     ASSERT_GE(contents.rows.size(), records);
+    EXPECT_FALSE(contents.end.has_value()) << "a killed run wrote its end record";
     const std::vector<Row> afterKill = snapshot();
     const Tally tally = check(contents, original, afterKill);
     ASSERT_FALSE(HasFailure());
@@ -370,15 +379,65 @@ TEST_P(CrashTest, AKilledRunIsUndoneByteForByte)
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         const std::vector<Row> done = snapshot();
         EXPECT_TRUE(done == convertedTable(original)) << "the resumed run did not finish the conversion exactly";
-        const Tally rest = check(readCleanly(second), afterKill, done);
+        const journal::JournalContents resumed = readCleanly(second);
+        ASSERT_TRUE(resumed.end.has_value());
+        EXPECT_EQ(resumed.end->result, "done");
+        EXPECT_EQ(resumed.end->rows, resumed.rows.size());
+        const Tally rest = check(resumed, afterKill, done);
         EXPECT_EQ(rest.rowsNotWritten, 0);
         EXPECT_EQ(tally.rowsWritten + rest.rowsWritten, toChange);
-        undo(second, rest);
+        undo(second, rest, false);
         EXPECT_TRUE(snapshot() == afterKill) << "undoing the resumed run did not give back the table as killed";
     }
 
-    undo(journal, tally);
+    undo(journal, tally, true);
     EXPECT_TRUE(snapshot() == original) << "the table is not as before the run";
+}
+
+// The journal's folder removed while the run writes: the run notices at its
+// next group's flush and stops there (exit 1), saying that the rows written
+// so far cannot be undone from the journal's path. The trace in a one-page
+// pipe holds the run back while the folder goes.
+TEST_F(CrashTest, AJournalRemovedDuringTheRunStopsItBeforeTheNextGroup)
+{
+    const std::vector<Row> original = snapshot();
+    std::filesystem::create_directory(dir.file("jd"));
+    const std::string journal = dir.file("jd/run.journal.jsonl");
+    const std::string tracePath = dir.file("odbc.trace");
+    GrowingFile trace(tracePath, 4096);
+    StartedCli cli(runArguments(journal), {{"CODECONVERT_ODBC_TRACE", tracePath}}, dir.path());
+    GrowingFile journalFile(journal);
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    const auto going = [&] { return cli.running() && std::chrono::steady_clock::now() < deadline; };
+    while (journalFile.read() < 1 + 30 && going()) {
+        trace.read();
+        std::this_thread::sleep_for(100us);
+    }
+    ASSERT_TRUE(cli.running()) << "the run ended before the folder was removed";
+    std::filesystem::remove_all(dir.file("jd"));
+    while (going()) {
+        trace.read();
+        std::this_thread::sleep_for(100us);
+    }
+    const CliResult r = cli.wait();
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("the journal " + journal
+                         + " is no longer the file the run writes: no file is there any more; the file the run wrote "
+                           "has no name any more"),
+              std::string::npos)
+        << r.err;
+    std::smatch written;
+    const std::regex said("The records of the ([0-9]+) rows? written so far went to that file, and those rows "
+                          "cannot be undone from "
+                          + journal);
+    ASSERT_TRUE(std::regex_search(r.err, written, said)) << r.err;
+    EXPECT_EQ(r.out.find("Popravljanje"), std::string::npos) << r.out;
+    const std::vector<Row> after = snapshot();
+    long long changed = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        changed += after[i] != original[i];
+    EXPECT_EQ(changed, std::stoll(written[1])) << "rows written beside what the message says";
+    EXPECT_LT(changed, rowsToChange(original)) << "the run went on after the journal was gone";
 }
 
 const Moment kMoments[] = {

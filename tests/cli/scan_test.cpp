@@ -17,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cc::test {
@@ -203,6 +205,24 @@ TEST_F(ScanTest, RealWordsFromTheSystemsDictionariesOrShapesAlone)
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("--dictionary: no dictionary file " + dir.file("xx_XX") + ".aff"), std::string::npos)
         << missing.err;
+    // One that is there as something else than a file is named for what it is.
+    std::filesystem::create_directory(dir.file("yy_YY.aff"));
+    writeFile(dir.file("yy_YY.dic"), "1\nbeseda\n");
+    ASSERT_EQ(mkfifo(dir.file("zz_ZZ.dic").c_str(), 0600), 0);
+    writeFile(dir.file("zz_ZZ.aff"), "SET UTF-8\n");
+    const struct {
+        std::string dictionary, said;
+    } others[] = {
+        {dir.file("yy_YY"),
+         "--dictionary: the dictionary file " + dir.file("yy_YY.aff") + " is a folder, not a regular file"},
+        {dir.file("zz_ZZ"),
+         "--dictionary: the dictionary file " + dir.file("zz_ZZ.dic") + " is a pipe (FIFO), not a regular file"},
+    };
+    for (const auto& o : others) {
+        const auto r = cli({"--table", t, "--scan", "--dictionary", o.dictionary});
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find(o.said), std::string::npos) << r.err;
+    }
 }
 
 // The real text of the classifier's evaluation (tests/classify/real) as a

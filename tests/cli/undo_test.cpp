@@ -6,6 +6,7 @@
 // what an undo meets: a damaged or joined journal, another data source, rows
 // that cannot be reverted, a lock, a key that cannot locate its row.
 
+#include "journal/crc32.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
 #include "tests/cli/json_reader.h"
@@ -23,6 +24,7 @@
 #include <regex>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -280,7 +282,7 @@ TEST_F(UndoTest, AnAttemptThatTheRunReadAgainAndRewroteIsNoConflict)
         };
         attempt("Kova~", "Kova\xE8");               // found the row changed: never written
         attempt("Kova~ in sin", "Kova\xE8 in sin"); // read again and written
-        writer.sync();
+        writer.finish("done", header.started);
     }
 
     const auto u = undo(path, {"--report", dir.file("undo.json")});
@@ -352,14 +354,106 @@ TEST_F(UndoTest, TwoJournalsJoinedAreRefusedBeforeAnyWrite)
     const std::string journal = readFile(done.journal);
     writeFile(dir.file("joined.jsonl"), journal + journal);
 
-    const auto u = undo(dir.file("joined.jsonl"));
+    const auto u = undo(dir.file("joined.jsonl"), {"--report", dir.file("undo.json")});
     EXPECT_EQ(u.exitCode, 2) << u.out << u.err;
     const std::size_t second = linesOf(journal).size() + 1;
-    EXPECT_NE(u.err.find("holds a second journal from line " + std::to_string(second)
-                         + " on (two journals joined into one file): nothing is undone from it"),
-              std::string::npos)
-        << u.err;
+    const std::string said = "holds a second journal from line " + std::to_string(second)
+                             + " on (two journals joined into one file): nothing is undone from it";
+    EXPECT_NE(u.err.find(said), std::string::npos) << u.err;
     EXPECT_EQ(snapshot(done.shapes), converted);
+    // The report asked for tells the refusal.
+    const auto report = parseJson(readFile(dir.file("undo.json")));
+    EXPECT_EQ(report.at("result").get<std::string>(), "refused");
+    EXPECT_NE(report.at("failure").get<std::string>().find(said), std::string::npos) << report.dump();
+}
+
+// A line sealed again after its content was changed into a record no run
+// writes: the checksum holds, the record does not. It is damage at its
+// line, as a checksum that does not match is: the undo is partial, and
+// nothing of the bad record is used.
+TEST_F(UndoTest, ARecordNoRunWritesIsDamageAtItsLine)
+{
+    const struct {
+        const char* what;
+        std::string from, to;
+        const char* reason;
+    } cases[] = {
+        {"no changes", R"("changes":[{)", R"("changes":[],"x":[{)", "the row has no changed column"},
+        {"no key", R"("key":[{)", R"("key":[],"x":[{)", "the row has no key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunDone done = runShop(std::string(c.what) + ".journal.jsonl");
+        auto lines = linesOf(readFile(done.journal));
+        ASSERT_GT(lines.size(), 5u);
+        std::string& line = lines[3]; // line 4: a row's record
+        line.replace(line.find(c.from), c.from.size(), c.to);
+        const std::string body = line.substr(0, line.rfind(R"(,"crc32":")")) + "}";
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(journal::crc32(body)));
+        line = body.substr(0, body.size() - 1) + R"(,"crc32":")" + digits + "\"}\n";
+        writeFile(done.journal, joined(lines));
+
+        const auto u = undo(done.journal, {"--report", dir.file("undo.json")});
+        EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+        EXPECT_NE(u.out.find("line 4 is damaged (" + std::string(c.reason) + ")"), std::string::npos) << u.out;
+        const auto report = parseJson(readFile(dir.file("undo.json")));
+        EXPECT_EQ(report.at("result").get<std::string>(), "partial");
+        EXPECT_EQ(report.at("partialAtLine").get<int>(), 4);
+        EXPECT_EQ(report.at("totals").at("rows").get<int>(), 2);
+        EXPECT_TRUE(report.at("failure").is_null()) << report.dump();
+        EXPECT_TRUE(report.at("conflicts").empty()) << report.dump();
+        EXPECT_NE(snapshot(done.shapes), done.before) << "rows after the bad record were reverted";
+    }
+}
+
+void rewriteHeader(const std::string& path, const std::function<void(journal::Header&)>& change);
+
+// A journal cut at a line boundary (a copy taken while the run wrote it)
+// has no end record: the undo reverts the rows it holds, says that the run
+// did not finish or the file is cut, and ends as partial. A journal written
+// before the end record was brought in is read as before, and said to be.
+TEST_F(UndoTest, AJournalWithoutItsEndRecordIsUndonePartially)
+{
+    const RunDone done = runShop();
+    const auto lines = linesOf(readFile(done.journal));
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_NE(lines.back().find(R"({"record":"end","rows":)" + std::to_string(lines.size() - 2) + R"(,"ended":")"),
+              std::string::npos)
+        << lines.back();
+    EXPECT_NE(lines.back().find(R"(,"result":"done",)"), std::string::npos) << lines.back();
+    // The header and the first three rows, as a copy taken then would hold.
+    writeFile(dir.file("copy.jsonl"), joined({lines.begin(), lines.begin() + 4}));
+
+    const auto u = undo(dir.file("copy.jsonl"), {"--report", dir.file("undo.json")});
+    EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+    EXPECT_NE(u.out.find("Warning: journal " + dir.file("copy.jsonl")
+                         + " has no end record after line 4: its run did not finish (it was killed, or its machine "
+                           "stopped), or the file was cut or copied while the run wrote it"),
+              std::string::npos)
+        << u.out;
+    EXPECT_NE(u.out.find("Partial: the journal could be read only up to line 5"), std::string::npos) << u.out;
+    auto report = parseJson(readFile(dir.file("undo.json")));
+    EXPECT_EQ(report.at("result").get<std::string>(), "partial");
+    EXPECT_EQ(report.at("partialAtLine").get<int>(), 5);
+    EXPECT_EQ(report.at("totals").at("rows").get<int>(), 3);
+    EXPECT_NE(snapshot(done.shapes), done.before) << "the rows cut off were reverted";
+
+    // The whole journal then reverts the rest, and is done.
+    const auto whole = undo(done.journal);
+    EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.err;
+    EXPECT_EQ(snapshot(done.shapes), done.before);
+
+    // An older journal: no end record, and none promised by its header.
+    rewriteHeader(done.journal, [](journal::Header& h) { h.endRecord = false; });
+    const auto older = undo(done.journal, {"--report", dir.file("undo.json")});
+    EXPECT_EQ(older.exitCode, 0) << older.out << older.err;
+    EXPECT_NE(older.out.find("The journal is of an older version, which closes with no end record: whether the file "
+                             "is whole cannot be told from it."),
+              std::string::npos)
+        << older.out;
+    report = parseJson(readFile(dir.file("undo.json")));
+    EXPECT_EQ(report.at("result").get<std::string>(), "done");
 }
 
 // The journal rewritten with another header, its rows as they were.
@@ -371,7 +465,10 @@ void rewriteHeader(const std::string& path, const std::function<void(journal::He
     journal::JournalWriter writer(path, contents.header);
     for (const auto& row : contents.rows)
         writer.append(row);
-    writer.sync();
+    if (contents.header.endRecord)
+        writer.finish(contents.end->result, contents.end->ended);
+    else
+        writer.sync();
 }
 
 // An undo connected to another data source, or to another database than
@@ -492,10 +589,10 @@ TEST_F(UndoTest, ALockWaitIsToldAsARunTellsIt)
     application.endTransaction(false);
     EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
     EXPECT_NE(u.err.find("Table \"" + text::toUtf8(name("articles")) + "\", row code="), std::string::npos) << u.err;
-    // The wait as measured: 1 s, or on SQLite the data source's own longer
-    // wait for a write, which the message names.
-    EXPECT_TRUE(std::regex_search(u.err, std::regex("another session holds the row locked; gave up after "
-                                                    "(1\\.[0-9]|[0-9.]+ s \\(longer than the lock timeout of 1 s)")))
+    // The wait as measured: 1 s, on SQLite too, whose data source on the
+    // test bench would wait 5 s by its own "Timeout".
+    EXPECT_TRUE(
+        std::regex_search(u.err, std::regex("another session holds the row locked; gave up after 1\\.[0-9] s, ")))
         << u.err;
     EXPECT_NE(u.err.find("Once the cause is mended, the same undo run again reverts"), std::string::npos) << u.err;
     const auto again = undo(done.journal);
@@ -617,6 +714,59 @@ TEST_F(UndoTest, ARowItsApproximateKeyCannotLocateIsNotCalledGone)
     }
     EXPECT_EQ(sql.scalar("SELECT count(*) FROM " + quotedName(table)), "1");
     EXPECT_EQ(sql.scalar("SELECT name FROM " + quotedName(table)), "Kova~");
+}
+
+// --lock-timeout bounds every wait of a run for another session's lock, on
+// SQLite too: there the driver waits by its connection's "Timeout" (5 s in
+// the test bench's data source), which the run sets to the lock timeout.
+TEST_F(UndoTest, TheLockTimeoutBoundsTheRunsWaitForALockedRow)
+{
+    const auto shapes = createShop();
+    const auto before = snapshot(shapes);
+    SqlSession application(bench.dsn);
+    application.beginTransaction();
+    application.exec("UPDATE " + quotedName(name("articles")) + " SET price = price + 1 WHERE price = 4590");
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = runCli({"--dsn", bench.dsn, "--table", text::toUtf8(name("articles")), "--journal",
+                           dir.file("locked.jsonl"), "--lock-timeout", "1"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    application.endTransaction(false);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_TRUE(
+        std::regex_search(r.err, std::regex("another session holds the row locked; gave up after 1\\.[0-9] s, ")))
+        << r.err;
+    EXPECT_LT(seconds, 4.0) << r.err;
+    EXPECT_EQ(snapshot(shapes), before);
+}
+
+// A write that is slow (here a trigger that sleeps) but waits for no lock is
+// neither cancelled nor told as a lock: only lock waits are bounded by
+// --lock-timeout, in the run and in the undo.
+TEST_F(UndoTest, ASlowWriteIsNeitherCancelledNorCalledALock)
+{
+    if (!bench.pg())
+        GTEST_SKIP() << "SQLite has no sleep for a trigger, and its driver cancels no statement by a time limit";
+    const std::string table = name("slow");
+    const std::string function = name("slow_trigger");
+    tables.adopt(table);
+    sql.exec("CREATE TABLE " + quotedName(table) + " (id int primary key, name varchar(40))");
+    sql.exec("INSERT INTO " + quotedName(table) + " VALUES (1, 'Kova~ d.o.o.')");
+    sql.exec("CREATE OR REPLACE FUNCTION " + quotedName(function)
+             + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(1.5); RETURN NULL; END $$");
+    sql.exec("CREATE TRIGGER slow AFTER UPDATE ON " + quotedName(table) + " FOR EACH STATEMENT EXECUTE FUNCTION "
+             + quotedName(function) + "()");
+    const std::string journal = dir.file("slow.jsonl");
+    const auto r
+        = runCli({"--dsn", bench.dsn, "--table", text::toUtf8(table), "--journal", journal, "--lock-timeout", "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("locked"), std::string::npos) << r.err;
+    EXPECT_EQ(sql.scalar("SELECT name FROM " + quotedName(table) + " WHERE id = 1"), "Kova\xE8 d.o.o.");
+    const auto u = undo(journal, {"--lock-timeout", "1"});
+    EXPECT_EQ(u.exitCode, 0) << u.out << u.err;
+    EXPECT_EQ(sql.scalar("SELECT name FROM " + quotedName(table) + " WHERE id = 1"), "Kova~ d.o.o.");
+    sql.exec("DROP TABLE " + quotedName(table));
+    sql.exec("DROP FUNCTION " + quotedName(function) + "()");
 }
 
 } // namespace

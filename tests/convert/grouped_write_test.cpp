@@ -296,7 +296,11 @@ TEST_F(GroupedWriteTest, ALockedRowRollsItsGroupBackAndIsNamed)
     converter.Options.lockTimeoutSeconds = 1;
     const std::string message = runGrouped("held", 5);
     app.endTransaction(false);
-    EXPECT_TRUE(contains(message, "locked") && contains(message, "held") && contains(message, "id=6 to id=11"))
+    // The window's writes are bounded by a query timeout, which PostgreSQL
+    // reports as a cancelled statement (57014), not as a lock: the message
+    // does not claim one.
+    EXPECT_TRUE(contains(message, "cancelled by its time limit") && contains(message, "held")
+                && contains(message, "id=6 to id=11"))
         << message;
     EXPECT_EQ(convertedRows("held"), 5);
     EXPECT_EQ(rows.changed, (std::vector<long long>{1, 2, 3, 4, 5}));

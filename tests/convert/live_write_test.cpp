@@ -165,7 +165,11 @@ TEST_F(LiveWriteTest, ALockedRowStopsTheRunAfterTheLockTimeoutAndTheNextRunConve
             app.endTransaction(false);
     }
     EXPECT_LT(seconds, 2 + 10) << "the run waited for the lock";
-    EXPECT_TRUE(contains(message, "locked") && contains(message, "busy_row") && contains(message, stoppedAt))
+    // A query timeout bounds the window's writes: PostgreSQL answers 57014
+    // (a cancelled statement), which is not called a lock; SQLite says
+    // "database is locked".
+    EXPECT_TRUE(contains(message, bench.pg() ? "cancelled by its time limit" : "locked")
+                && contains(message, "busy_row") && contains(message, stoppedAt))
         << message;
     EXPECT_EQ(text("SELECT txt FROM busy_row WHERE id = 4711"), "[4711");
     if (bench.pg()) {

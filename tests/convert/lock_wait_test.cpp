@@ -80,7 +80,8 @@ TEST(LockTimeoutStatement, EachDatabaseBoundsLockWaitsAloneInMilliseconds)
 {
     EXPECT_EQ(dataset::lockTimeoutStatement("PostgreSQL", 2000), "SET lock_timeout = 2000");
     EXPECT_EQ(dataset::lockTimeoutStatement("Microsoft SQL Server", 2000), "SET LOCK_TIMEOUT 2000");
-    EXPECT_EQ(dataset::lockTimeoutStatement("SQLite", 2000), "PRAGMA busy_timeout = 2000");
+    // SQLite's driver tries a busy write twice, each try waiting this long.
+    EXPECT_EQ(dataset::lockTimeoutStatement("SQLite", 2000), "PRAGMA busy_timeout = 1000");
     EXPECT_EQ(dataset::lockTimeoutStatement("Oracle", 2000), std::nullopt);
 }
 

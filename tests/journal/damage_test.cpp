@@ -192,10 +192,24 @@ const std::string kHeaderEnd
     = R"("program":"p","dataSource":"d","user":"u","map":{"from":"^","to":"Č"},"started":"2026-12-14T10:23:07Z"})";
 const std::string kGoodHeader = kHeaderStart + R"("version":1,)" + kHeaderEnd;
 
+const std::string kChange = R"({"column":"c","before":{"kind":"text","hex":"7e"},"after":{"kind":"text","hex":"e8"}})";
+
+// Row n with its table, key and changes as JSON text.
+std::string rowWith(const std::string& table, const std::string& key, const std::string& changes, int n = 1)
+{
+    return R"({"record":"row","row":)" + std::to_string(n) + R"(,"table":)" + table + R"(,"key":[)" + key
+           + R"(],"changes":[)" + changes + "]}";
+}
+
 std::string row(const std::string& table, const std::string& value)
 {
-    return R"({"record":"row","row":1,"table":)" + table + R"(,"key":[{"column":"id","value":)" + value
-           + R"(}],"changes":[]})";
+    return rowWith(table, R"({"column":"id","value":)" + value + "}", kChange);
+}
+
+std::string endRecord(int rows, const std::string& result = "done")
+{
+    return R"({"record":"end","rows":)" + std::to_string(rows) + R"(,"ended":"2026-12-14T10:25:00Z","result":")"
+           + result + R"("})";
 }
 
 TEST(JournalSealedByHand, SoundLineIsRead)
@@ -217,7 +231,7 @@ TEST(JournalSealedByHand, SoundChecksumOverWrongContentIsDamage)
         const char* reason;
     } cases[] = {
         {"not JSON", R"({"record":"row",})", "not a JSON object"},
-        {"unknown record", R"({"record":"end"})", "unknown record \"end\""},
+        {"unknown record", R"({"record":"final"})", "unknown record \"final\""},
         {"no table", R"({"record":"row","row":1,"key":[],"changes":[]})", "no \"table\""},
         {"table not text", row("7", R"({"kind":"text","hex":""})"), "\"table\" is not a string"},
         {"table not Windows-1250", row(R"("中")", R"({"kind":"text","hex":""})"),
@@ -234,6 +248,33 @@ TEST(JournalSealedByHand, SoundChecksumOverWrongContentIsDamage)
         {"NULL with hex", row(R"("t")", R"({"kind":"text","null":true,"hex":""})"),
          "a NULL value with \"hex\" or without \"null\": true"},
         {"no hex", row(R"("t")", R"({"kind":"text","readable":"x"})"), "no \"hex\""},
+        // Sound values in a record no run writes: never used by an undo.
+        {"empty table name", row(R"("")", R"({"kind":"text","hex":"31"})"), "the row has no table"},
+        {"no key", rowWith(R"("t")", "", kChange), "the row has no key"},
+        {"no changes",
+         row(R"("t")", R"({"kind":"text","hex":"31"})")
+             .replace(row(R"("t")", R"({"kind":"text","hex":"31"})").find(kChange), kChange.size(), ""),
+         "the row has no changed column"},
+        {"key column without a name", rowWith(R"("t")", R"({"column":"","value":{"kind":"text","hex":"31"}})", kChange),
+         "a column of \"key\" has no name"},
+        {"key column twice",
+         rowWith(
+             R"("t")",
+             R"({"column":"id","value":{"kind":"text","hex":"31"}},{"column":"id","value":{"kind":"text","hex":"32"}})",
+             kChange),
+         "the column \"id\" is in \"key\" twice"},
+        {"changed column twice",
+         rowWith(R"("t")", R"({"column":"id","value":{"kind":"text","hex":"31"}})", kChange + "," + kChange),
+         "the column \"c\" is in \"changes\" twice"},
+        {"change without a column name",
+         rowWith(R"("t")", R"({"column":"id","value":{"kind":"text","hex":"31"}})",
+                 R"({"column":"","before":{"kind":"text","hex":"7e"},"after":{"kind":"text","hex":"e8"}})"),
+         "a column of \"changes\" has no name"},
+        {"end record without a count", R"({"record":"end","ended":"2026-12-14T10:25:00Z","result":"done"})",
+         "the end record counts no rows"},
+        {"end record of another result", endRecord(0, "maybe"),
+         "the end record's result \"maybe\" is none of done, failed, interrupted"},
+        {"end record counting other rows", endRecord(1), "the end record counts 1 rows where 0 come before it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);
@@ -272,6 +313,60 @@ TEST(JournalSealedByHand, HeaderThatIsNoneOfOursIsRefused)
             EXPECT_EQ(e.what(), "the journal j has no sound header: line 1 is no journal header ("
                                     + std::string(c.message) + ")");
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The end record: the journal closes with it after its last row; a journal
+// whose header promises one and has none may miss records at its end.
+TEST(JournalEnd, TheEndRecordClosesTheJournal)
+{
+    const std::string header
+        = kHeaderStart + R"("version":1,)" + kHeaderEnd.substr(0, kHeaderEnd.size() - 1) + R"(,"endRecord":true})";
+    const std::string row1 = sealed(row(R"("t")", R"({"kind":"text","hex":"31"})"));
+    const std::string row2
+        = sealed(rowWith(R"("t")", R"({"column":"id","value":{"kind":"text","hex":"32"}})", kChange, 2));
+    {
+        std::istringstream in(sealed(header) + row1 + row2 + sealed(endRecord(2, "interrupted")));
+        const JournalContents read = readJournal(in, "j");
+        EXPECT_TRUE(read.header.endRecord);
+        EXPECT_EQ(read.rows.size(), 2u);
+        ASSERT_TRUE(read.end.has_value());
+        EXPECT_EQ(read.end->rows, 2u);
+        EXPECT_EQ(read.end->result, "interrupted");
+        EXPECT_FALSE(read.damage.has_value());
+        EXPECT_FALSE(endMissing(read.header, read.end));
+    }
+    // Cut at a line boundary, or torn in its last line: no end record.
+    for (const std::string& text : {sealed(header) + row1, sealed(header) + row1 + row2.substr(0, 20)}) {
+        std::istringstream in(text);
+        const JournalContents read = readJournal(in, "j");
+        EXPECT_EQ(read.rows.size(), 1u);
+        EXPECT_FALSE(read.end.has_value());
+        EXPECT_TRUE(endMissing(read.header, read.end));
+    }
+    // A journal of before the end record: its end cannot be told.
+    {
+        std::istringstream in(sealed(kGoodHeader) + row1);
+        const JournalContents read = readJournal(in, "j");
+        EXPECT_FALSE(read.header.endRecord);
+        EXPECT_FALSE(endMissing(read.header, read.end));
+    }
+    // A line after the end record is damage; a second journal there is refused.
+    {
+        std::istringstream in(sealed(header) + row1 + sealed(endRecord(1)) + row2);
+        const JournalContents read = readJournal(in, "j");
+        ASSERT_TRUE(read.end.has_value());
+        ASSERT_TRUE(read.damage.has_value());
+        EXPECT_EQ(read.damage->line, 4u);
+        EXPECT_EQ(read.damage->reason, "it follows the end record");
+    }
+    {
+        std::istringstream in(sealed(header) + row1 + sealed(endRecord(1)) + sealed(header) + row1);
+        EXPECT_THROW(readJournal(in, "j"), JournalError);
     }
 }
 

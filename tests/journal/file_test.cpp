@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -166,6 +168,93 @@ TEST(JournalFile, FailedWriteStopsTheJournal)
     EXPECT_TRUE(read.rows[0] == rows[0]);
     ASSERT_TRUE(read.damage.has_value());
     EXPECT_TRUE(read.damage->incomplete);
+}
+
+// A journal that is no longer at its path (removed with its folder, replaced
+// by another file, renamed) stops the writer at its next flush: the records
+// would reach no undo. The message says where they went; no later call
+// writes, and no end record is written.
+TEST(JournalFile, AJournalGoneFromItsPathStopsTheNextFlush)
+{
+    const auto rows = cc::test::sampleRows();
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> take;
+        std::string said; // of the path, in the message
+    } cases[] = {
+        {"its folder removed", [](const std::filesystem::path& p) { std::filesystem::remove_all(p.parent_path()); },
+         "no file is there any more; the file the run wrote has no name any more and is gone once the run ends"},
+        {"another file in its place",
+         [](const std::filesystem::path& p) {
+             std::filesystem::remove(p);
+             std::ofstream(p) << "other\n";
+         },
+         "another file has taken its name; the file the run wrote has no name any more"},
+        {"renamed", [](const std::filesystem::path& p) { std::filesystem::rename(p, p.parent_path() / "moved.jsonl"); },
+         "no file is there any more; the file the run wrote is now "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        std::filesystem::create_directory(folder.path() / "jd");
+        const auto path = folder.path() / "jd" / "j.jsonl";
+        JournalWriter writer(path, cc::test::sampleHeader());
+        writer.append(rows[0]);
+        writer.sync();
+        writer.append(rows[1]);
+        c.take(path);
+        try {
+            writer.sync();
+            ADD_FAILURE() << "flushed to a journal gone from its path";
+        } catch (const JournalError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("the journal " + path.string() + " is no longer the file the run writes: " + c.said),
+                      std::string::npos)
+                << message;
+            EXPECT_NE(message.find("The records of the 1 row written so far went to that file, and those rows cannot "
+                                   "be undone from "
+                                   + path.string()),
+                      std::string::npos)
+                << message;
+        }
+        EXPECT_TRUE(writer.failed());
+        EXPECT_THROW(writer.finish("done", std::chrono::sys_seconds{}), JournalError);
+        if (std::string(c.what) == "renamed") {
+            const JournalContents read = readJournal(folder.path() / "jd" / "moved.jsonl");
+            EXPECT_EQ(read.rows.size(), 1u);
+            EXPECT_FALSE(read.end.has_value());
+        }
+    }
+}
+
+// The end record follows every record appended, counts them, and closes the
+// journal: an undo knows the file whole.
+TEST(JournalFile, TheEndRecordClosesTheJournal)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "ended.jsonl";
+    const auto rows = cc::test::sampleRows();
+    const std::chrono::sys_seconds ended{std::chrono::seconds(1797337500)};
+    {
+        JournalWriter writer(path, cc::test::sampleHeader());
+        for (const auto& row : rows)
+            writer.append(row); // the last not synced: the end record takes it along
+        writer.sync();
+        writer.append(rows[0]);
+        writer.finish("failed", ended);
+        EXPECT_THROW(writer.append(rows[1]), JournalError);
+    }
+    const JournalContents read = readJournal(path);
+    EXPECT_EQ(read.rows.size(), rows.size() + 1);
+    ASSERT_TRUE(read.end.has_value());
+    EXPECT_EQ(read.end->rows, rows.size() + 1);
+    EXPECT_EQ(read.end->result, "failed");
+    EXPECT_EQ(read.end->ended, ended);
+    EXPECT_FALSE(read.damage.has_value());
+    const std::string file = cc::test::fileBytes(path);
+    EXPECT_NE(file.find(R"({"record":"end","rows":4,"ended":"2026-12-15T12:25:00Z","result":"failed","crc32":")"),
+              std::string::npos)
+        << file;
 }
 
 // A journal whose header cannot be written (the disk is full at once) is

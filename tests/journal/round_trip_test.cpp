@@ -216,7 +216,7 @@ TEST(JournalLayout, HeaderAsDocumented)
     EXPECT_TRUE(file.starts_with(
         R"({"record":"header","format":"codeconvert journal","version":1,"program":"codeconvert-cli test",)"
         R"("dataSource":"Trelun Demo č","user":"Žiga","map":{"from":"^@[]\\~`{}|","to":"ČŽŠĆĐčžšćđ"},)"
-        R"("started":"2026-12-14T10:23:07Z","crc32":")"))
+        R"("started":"2026-12-14T10:23:07Z","endRecord":true,"crc32":")"))
         << file;
     EXPECT_EQ(file.find(R"("database")"), std::string::npos) << "written when the driver reported none";
     EXPECT_EQ(file.find('\n'), file.size() - 1);

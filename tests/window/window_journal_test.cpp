@@ -94,6 +94,11 @@ TEST_F(WindowJournal, EveryChangedValueBeforeItsRowAndTheRunnerUndoesIt)
     EXPECT_EQ(contents.header.program.rfind("codeconvert ", 0), 0u) << contents.header.program;
     EXPECT_FALSE(contents.damage);
     ASSERT_EQ(contents.rows.size(), 3u); // "brez" is not changed
+    // The run ended: its end record counts the rows, and the undo below
+    // knows the file whole.
+    ASSERT_TRUE(contents.end.has_value());
+    EXPECT_EQ(contents.end->rows, 3u);
+    EXPECT_EQ(contents.end->result, "done");
     std::vector<std::string> recordedBefore;
     for (const auto& row : contents.rows) {
         EXPECT_EQ(row.table, "okno_j");

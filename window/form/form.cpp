@@ -80,7 +80,13 @@ void Form::Button1Click()
                 form.lastJournal_ = std::move(path);
         }
     } unhook{*this, journal};
-    engine_.Button1Click(view_.sourceBoxes(), view_.targetBoxes(), tableLines(view_.tableText()), observer);
+    try {
+        engine_.Button1Click(view_.sourceBoxes(), view_.targetBoxes(), tableLines(view_.tableText()), observer);
+    } catch (...) {
+        journal.finish(false);
+        throw;
+    }
+    journal.finish(true);
 }
 
 void Form::bKonecClick() { view_.closeWindow(); }

@@ -126,6 +126,21 @@ void WindowJournal::sync()
     }
 }
 
+void WindowJournal::finish(bool done)
+{
+    if (!writer_ || writer_->failed())
+        return;
+    try {
+        writer_->finish(done ? "done" : "failed",
+                        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    } catch (const journal::JournalError& e) {
+        if (done)
+            throw Exception("Dnevnika sprememb ni bilo mogo\xE8"
+                            "e zaklju\xE8iti ("
+                            + boxText(e.what()) + ")");
+    }
+}
+
 std::optional<std::filesystem::path> WindowJournal::path() const
 {
     if (!writer_)

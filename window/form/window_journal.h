@@ -41,6 +41,11 @@ public:
     void record(const dataset::RowChange& change);
     // Everything recorded is on stable storage (before the row is sent).
     void sync();
+    // The end record, once the run has ended (journal/writer.h): an undo
+    // then knows the file whole. A journal never made gets none. When the
+    // run was done, a journal that cannot be closed raises an Exception
+    // for the error box; after a failure the failure is what is told.
+    void finish(bool done);
 
     // The file, once made.
     std::optional<std::filesystem::path> path() const;
