@@ -45,7 +45,7 @@ int listTables(const cli::Options& options)
     try {
         const std::string password = cli::readPassword(options.passwordFile);
         converter.connect({options.dataSource, options.userName, password, {}});
-        for (const auto& name : converter.listTables())
+        for (const auto& name : converter.listRunTables())
             std::cout << text::toUtf8(name) << "\n";
     } catch (const cli::UsageError& e) {
         return cli::usageError(e.what(), false);

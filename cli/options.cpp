@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "classify/dictionaries.h"
+#include "cli/table_list.h"
 #include "text/cp1250.h"
 
 #include <CLI/CLI.hpp>
@@ -276,7 +277,7 @@ Options parseOptions(const std::vector<std::string>& args)
     if (given("--password-file"))
         o.passwordFile = values("--password-file").front();
     for (const auto& v : values("--table"))
-        o.tables.push_back(windows1250("--table", v));
+        o.tables.push_back(writtenTable(windows1250("--table", v), "--table"));
     if (given("--tables-file"))
         o.tablesFile = values("--tables-file").front();
     for (const auto& v : values("--exclude")) {

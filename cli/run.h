@@ -35,6 +35,8 @@ private:
     std::optional<int> prepare();
     std::optional<int> openJournal();
     std::optional<int> connect();
+    std::vector<std::string> readOnce(const std::vector<std::string>& tables,
+                                      const std::vector<datasource::TableIdentity>& identities);
     std::optional<int> checkColumns();
     std::optional<int> openScript();
     std::optional<int> convertTables();

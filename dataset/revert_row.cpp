@@ -4,6 +4,7 @@
 #include "odbc/connection.h"
 #include "odbc/read_value.h"
 #include "text/ascii.h"
+#include "text/table_name.h"
 
 #include <algorithm>
 
@@ -73,7 +74,7 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
     }
     if (columns.empty())
         text += "1"; // only whether the row is there
-    text += " FROM " + text::delimited(table_) + " WHERE ";
+    text += " FROM " + text::tableSql(table_) + " WHERE ";
     for (std::size_t n = 0; n < key.size(); ++n)
         text += (n ? " AND " : "") + text::delimited(fields_[key[n].field].name) + " = ?";
     odbc::Statement st(connection_);

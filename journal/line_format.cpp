@@ -7,6 +7,7 @@
 #include "journal/utc_time.h"
 #include "journal/value_json.h"
 #include "text/cp1250.h"
+#include "text/table_name.h"
 
 #include <cstdio>
 
@@ -83,6 +84,21 @@ Header headerFrom(const Json& j)
     return h;
 }
 
+// A table of the default schema is its bare name, as journals always held
+// it; one of another schema is an object, which an older undo takes for no
+// record rather than for a table of the same name in its default schema.
+std::string tableFrom(const Json& j)
+{
+    const auto& table = j.find("table");
+    if (table != j.end() && table->is_object()) {
+        text::TableName name{windows1250Member(*table, "schema"), windows1250Member(*table, "name")};
+        if (name.schema.empty())
+            throw BadRecord("\"table\" names an empty schema");
+        return text::writtenTableName(name);
+    }
+    return text::writtenTableName(windows1250Member(j, "table"));
+}
+
 NumberedRow rowFrom(const Json& j, std::vector<std::string>* taken)
 {
     NumberedRow r;
@@ -90,7 +106,7 @@ NumberedRow rowFrom(const Json& j, std::vector<std::string>* taken)
     if (number == j.end() || !number->is_number_unsigned())
         throw BadRecord("no row number");
     r.number = number->get<std::uint64_t>();
-    r.row.table = windows1250Member(j, "table");
+    r.row.table = tableFrom(j);
     for (const auto& k : member(j, "key", Json::value_t::array)) {
         if (!k.is_object())
             throw BadRecord("a key column is not an object");
@@ -219,9 +235,19 @@ void appendRowLine(const RowRecord& row, std::uint64_t number, std::string& out,
     LineMaker line(out, drain);
     line.raw("{\"record\":\"row\",\"row\":");
     line.raw(std::to_string(number));
-    line.raw(",\"table\":\"");
-    line.cp1250(row.table);
-    line.raw("\",\"key\":[");
+    const auto table = text::parseTableName(row.table).table.value_or(text::TableName{{}, row.table});
+    if (table.schema.empty()) {
+        line.raw(",\"table\":\"");
+        line.cp1250(table.name);
+        line.raw("\"");
+    } else {
+        line.raw(",\"table\":{\"schema\":\"");
+        line.cp1250(table.schema);
+        line.raw("\",\"name\":\"");
+        line.cp1250(table.name);
+        line.raw("\"}");
+    }
+    line.raw(",\"key\":[");
     for (std::size_t i = 0; i < row.key.size(); ++i) {
         line.raw(i ? ",{\"column\":\"" : "{\"column\":\"");
         line.cp1250(row.key[i].column);
