@@ -136,6 +136,8 @@ std::optional<int> Run::openJournal()
     header.dataSource = options_.dataSource;
     // What the undo compares with its own connection's.
     header.database = converter_.connection().infoText(SQL_DATABASE_NAME).value_or(std::string());
+    // Where the undo finds the tables named without a schema.
+    header.defaultSchema = defaultSchema_;
     header.userName = options_.userName;
     header.from = map_.from;
     header.to = map_.to;
@@ -234,6 +236,7 @@ std::optional<int> Run::connect()
         else
             tables = converter_.listRunTables();
         identities = converter_.tableIdentities(tables);
+        defaultSchema_ = converter_.defaultSchema().value_or(std::string());
     } catch (const std::exception& e) {
         const auto failure = failureOf(e);
         odbc::releaseError(e);

@@ -55,6 +55,8 @@ public:
     // The tables the runner converts when none are named: every schema's,
     // in their written form, without partitions (datasource/run_tables.h).
     std::vector<std::string> listRunTables();
+    // The schema of tables named without one (datasource/run_tables.h).
+    std::optional<std::string> defaultSchema() { return datasource::defaultSchema(Database); }
     // Which of the written names are one table (datasource/run_tables.h).
     std::vector<datasource::TableIdentity> tableIdentities(const std::vector<std::string>& tables);
     // The connection, for what the driver reports of it.

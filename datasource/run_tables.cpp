@@ -57,6 +57,30 @@ std::vector<std::string> runTables(Connection& connection, Catalog& catalog)
     return names;
 }
 
+std::optional<std::string> defaultSchemaSql(const std::string& dbmsName)
+{
+    if (dbmsName == "PostgreSQL")
+        return "SELECT current_schema()";
+    if (dbmsName == "Microsoft SQL Server")
+        return "SELECT SCHEMA_NAME()";
+    return std::nullopt;
+}
+
+std::optional<std::string> defaultSchema(Connection& connection)
+{
+    connection.connect();
+    const auto sql = defaultSchemaSql(connection.infoText(SQL_DBMS_NAME).value_or(std::string()));
+    if (!sql)
+        return std::nullopt;
+    odbc::Statement st(connection);
+    st.makeReadOnlyForwardOnly();
+    st.prepare(*sql);
+    st.execute();
+    if (!st.fetch())
+        return std::nullopt;
+    return odbc::readWhole(st, 1, SQL_C_CHAR);
+}
+
 namespace {
 
 // PostgreSQL: the table's oid, then those of the partitioned tables above

@@ -25,6 +25,12 @@ std::vector<std::string> runTables(Connection& connection, Catalog& catalog);
 // lists them.
 std::optional<std::string> runTablesSql(const std::string& dbmsName);
 
+// The schema in which the connection finds a table named without one, where
+// the database has schemas (PostgreSQL's current_schema(), SQL Server's
+// SCHEMA_NAME()); none elsewhere.
+std::optional<std::string> defaultSchema(Connection& connection);
+std::optional<std::string> defaultSchemaSql(const std::string& dbmsName);
+
 // What the database knows of a listed table: which table it is, and the
 // tables through which its rows are read too (the partitioned tables above
 // a partition, nearest first).

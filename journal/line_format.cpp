@@ -73,6 +73,8 @@ Header headerFrom(const Json& j)
     h.dataSource = windows1250Member(j, "dataSource");
     if (j.contains("database"))
         h.database = windows1250Member(j, "database");
+    if (j.contains("defaultSchema"))
+        h.defaultSchema = windows1250Member(j, "defaultSchema");
     h.userName = windows1250Member(j, "user");
     const Json& map = member(j, "map", Json::value_t::object);
     h.from = windows1250Member(map, "from");
@@ -135,6 +137,8 @@ std::string headerLine(const Header& h)
     j["dataSource"] = utf8(h.dataSource);
     if (!h.database.empty())
         j["database"] = utf8(h.database);
+    if (!h.defaultSchema.empty())
+        j["defaultSchema"] = utf8(h.defaultSchema);
     j["user"] = utf8(h.userName);
     j["map"] = Json{{"from", utf8(h.from)}, {"to", utf8(h.to)}};
     j["started"] = isoUtc(h.started);

@@ -4,12 +4,14 @@
 #include "journal_values/record.h"
 #include "dataset/lock_wait.h"
 #include "dataset/write_back.h"
+#include "datasource/run_tables.h"
 #include "errors/errors.h"
 #include "journal/hex.h"
 #include "journal/readable.h"
 #include "odbc/connection.h"
 #include "text/ascii.h"
 #include "text/cp1250.h"
+#include "text/table_name.h"
 #include "undo/row_failure.h"
 
 #include <algorithm>
@@ -128,6 +130,11 @@ void JournalUndo::connect(const Settings& settings)
                             && (h.database.empty() || connected_.database == h.database);
     if (!sameSource && !settings.otherSource)
         throw OtherSource({h.dataSource, h.database}, connected_);
+    // A table the run named without its schema is the one of the run's
+    // default schema, whatever this connection's is (another user's, or
+    // another search path).
+    if (!h.defaultSchema.empty() && datasource::defaultSchema(connection_) != h.defaultSchema)
+        runSchema_ = h.defaultSchema;
 }
 
 dataset::RowReverter& JournalUndo::reverterOf(const std::string& table)
@@ -147,6 +154,9 @@ Result JournalUndo::run(UndoObserver& observer)
 {
     for (std::size_t n = journal_.rows(); n-- > 0;) {
         journal::RowRecord row = journal_.row(n);
+        if (!runSchema_.empty())
+            if (auto table = text::parseTableName(row.table).table; table && table->schema.empty())
+                row.table = text::writtenTableName({runSchema_, table->name});
         revertRow(row, observer);
         ++totals_.rows;
         observer.rowDone(totals_);

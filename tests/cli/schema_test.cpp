@@ -128,6 +128,57 @@ TEST_F(SchemaTest, TablesOfAnotherSchemaAreListedConvertedAndUndoneByTheirWritte
     EXPECT_NE(scan.out.find(s2 + "." + t + ": 2 rows read, 2 rows would change"), std::string::npos) << scan.out;
 }
 
+// A data source like the bench's whose sessions find unqualified tables in
+// `schema` first (another user's default schema on SQL Server), in a user
+// configuration of its own: ODBCINI for the runner.
+std::string searchPathSource(const TestBench& bench, const std::string& schema, const std::string& iniFile)
+{
+    std::istringstream system(readFile(bench.configDir + "/odbc.ini"));
+    std::string section = "[SearchPath]\n";
+    bool inBench = false;
+    for (std::string line; std::getline(system, line);) {
+        if (!line.empty() && line.front() == '[') {
+            inBench = line == "[" + bench.dsn + "]";
+            continue;
+        }
+        if (!inBench || line.empty())
+            continue;
+        if (line.rfind("ConnSettings=", 0) == 0)
+            line += "; SET search_path TO " + quotedName(schema) + ", public";
+        section += line + "\n";
+    }
+    writeFile(iniFile, section);
+    return "SearchPath";
+}
+
+// The journal keeps the run's default schema: an undo whose connection
+// finds unqualified names elsewhere still reverts the run's tables, never
+// a table of the same name that happens to hold what the run wrote.
+TEST_F(SchemaTest, TablesNamedWithoutASchemaAreRevertedInTheRunsDefaultSchema)
+{
+    if (!bench.pg())
+        GTEST_SKIP() << "SQLite has one schema";
+    const std::string s3 = makeSchema("s3");
+    const std::string t = name("u");
+    tables.create("u", "id int primary key, a varchar(20)", {{"1", "Kova~"}});
+    const std::string twin = quotedName(s3) + "." + quotedName(t);
+    sql.exec("CREATE TABLE " + twin + " (id int primary key, a varchar(20))");
+    sql.exec("INSERT INTO " + twin + " VALUES (1, 'Kova\xE8')"); // what the run writes in public
+
+    const std::string journal = dir.file("run.journal.jsonl");
+    ASSERT_EQ(cli({"--table", t, "--journal", journal}).exitCode, 0);
+    EXPECT_NE(readFile(journal).find(R"("defaultSchema":"public")"), std::string::npos);
+    const std::string ini = dir.file("odbc-user.ini");
+    const std::string other = searchPathSource(bench, s3, ini);
+    const auto u
+        = runCli({"--undo", journal, "--dsn", other, "--undo-on-other-source", "--report", dir.file("undo.json")},
+                 {{"ODBCINI", ini}});
+    ASSERT_EQ(u.exitCode, 0) << u.out << u.err;
+    EXPECT_NE(u.out.find("they are reverted in public."), std::string::npos) << u.out;
+    EXPECT_EQ(sql.query("SELECT a FROM " + quotedName(t)), (std::vector<Row>{{"Kova~"}}));
+    EXPECT_EQ(sql.query("SELECT a FROM " + twin), (std::vector<Row>{{"Kova\xE8"}}));
+}
+
 // A name that is none stops the runner before it connects, saying why.
 TEST_F(SchemaTest, ANameThatIsNoTableNameIsAUsageError)
 {

@@ -169,6 +169,23 @@ TEST(JournalRoundTrip, TheDatabaseNameIsKeptWhenKnown)
     }
 }
 
+// So is the run's default schema (none for SQLite, and in older journals).
+TEST(JournalRoundTrip, TheDefaultSchemaIsKeptWhenKnown)
+{
+    TempFolder folder;
+    for (const std::string schema : {"dbo", ""}) {
+        SCOPED_TRACE(schema);
+        const auto path = folder.path() / ("schema" + schema + ".journal.jsonl");
+        Header header = cc::test::sampleHeader();
+        header.defaultSchema = schema;
+        cc::test::writeJournal(path, header, {});
+        EXPECT_TRUE(readJournal(path).header == header);
+        const std::string file = cc::test::fileBytes(path);
+        EXPECT_EQ(file.find(R"("defaultSchema":"dbo","user")") != std::string::npos, !schema.empty()) << file;
+        EXPECT_EQ(file.find(R"("defaultSchema")") != std::string::npos, !schema.empty()) << file;
+    }
+}
+
 TEST(JournalRoundTrip, RowsComeBackInTheOrderWritten)
 {
     TempFolder folder;
