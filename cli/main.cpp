@@ -49,7 +49,7 @@ int listTables(const cli::Options& options)
         // The list is a tables file: a name that a line cannot hold is
         // left out, said, and the list is not called whole (exit 1).
         bool leftOut = false;
-        for (const auto& name : converter.listTables()) {
+        for (const auto& name : converter.listRunTables()) {
             if (cli::fitsOnALine(name)) {
                 std::cout << text::toUtf8(name) << "\n";
                 continue;

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "classify/dictionaries.h"
+#include "cli/table_list.h"
 #include "text/cp1250.h"
 
 #include <CLI/CLI.hpp>
@@ -93,8 +94,11 @@ const char* fullUsageText()
            "                          never from the command line, never shown\n"
            "\n"
            "Tables:\n"
-           "  --table NAME            convert this table (repeatable, in this order);\n"
-           "                          default: every table the data source lists\n"
+           "  --table NAME            convert this table (repeatable, in this order):\n"
+           "                          TABLE, or SCHEMA.TABLE outside the default schema;\n"
+           "                          a part with a dot or a leading \" goes in double\n"
+           "                          quotes (s2.\"a.b\"); default: every table the user\n"
+           "                          may update, in every schema\n"
            "  --tables-file FILE      convert the tables named in FILE (UTF-8), one per\n"
            "                          line, in file order: a last empty line does not\n"
            "                          count, any other empty line is an empty name, lines\n"
@@ -276,7 +280,7 @@ Options parseOptions(const std::vector<std::string>& args)
     if (given("--password-file"))
         o.passwordFile = values("--password-file").front();
     for (const auto& v : values("--table"))
-        o.tables.push_back(windows1250("--table", v));
+        o.tables.push_back(writtenTable(windows1250("--table", v), "--table"));
     if (given("--tables-file"))
         o.tablesFile = values("--tables-file").front();
     for (const auto& v : values("--exclude")) {

@@ -21,6 +21,8 @@
 #include "version/version.h"
 
 #include <iostream>
+#include <map>
+#include <set>
 
 namespace cc::cli {
 
@@ -135,6 +137,8 @@ std::optional<int> Run::openJournal()
     header.dataSource = options_.dataSource;
     // What the undo compares with its own connection's.
     header.database = converter_.connection().infoText(SQL_DATABASE_NAME).value_or(std::string());
+    // Where the undo finds the tables named without a schema.
+    header.defaultSchema = defaultSchema_;
     header.userName = options_.userName;
     header.from = map_.from;
     header.to = map_.to;
@@ -223,6 +227,7 @@ std::optional<int> Run::writeScript()
 std::optional<int> Run::connect()
 {
     std::vector<std::string> tables;
+    std::vector<datasource::TableIdentity> identities;
     try {
         converter_.connect({options_.dataSource, options_.userName, password_, {}});
         // SQLite's driver waits by its connection's "Timeout": connected
@@ -233,18 +238,56 @@ std::optional<int> Run::connect()
         else if (!options_.tables.empty())
             tables = options_.tables;
         else
-            tables = converter_.listTables();
+            tables = converter_.listRunTables();
+        identities = converter_.tableIdentities(tables);
+        defaultSchema_ = converter_.defaultSchema().value_or(std::string());
     } catch (const std::exception& e) {
         const auto failure = failureOf(e);
         odbc::releaseError(e);
         return fail(failure, std::nullopt);
     }
-    for (const auto& name : tables) {
+    for (const auto& name : readOnce(tables, identities)) {
         TableStats t;
         t.name = name;
         stats_.tables.push_back(std::move(t));
     }
     return std::nullopt;
+}
+
+// Each table is read once, and a partition's rows under the partitioned
+// table listed with it, through which the run writes them: a name listed
+// twice, or a partition beside its table, would count rows twice in a dry
+// run and a scan, where the run changes them once. Says what it leaves out.
+std::vector<std::string> Run::readOnce(const std::vector<std::string>& tables,
+                                       const std::vector<datasource::TableIdentity>& identities)
+{
+    std::map<std::string, std::string> listed; // by id: the first name that lists it
+    for (std::size_t n = 0; n < tables.size(); ++n)
+        listed.emplace(identities[n].id, tables[n]);
+    std::vector<std::string> kept;
+    std::set<std::string> read;
+    for (std::size_t n = 0; n < tables.size(); ++n) {
+        const std::string shown = text::toUtf8(tables[n]);
+        if (!read.insert(identities[n].id).second) {
+            const std::string& first = listed.at(identities[n].id);
+            display_.line("Table " + shown + " is listed twice"
+                          + (first == tables[n] ? std::string() : " (also as " + text::toUtf8(first) + ")")
+                          + ": it is read once.");
+            continue;
+        }
+        // The partitioned table farthest up that is listed too.
+        const std::string* through = nullptr;
+        for (const auto& ancestor : identities[n].ancestors)
+            if (auto it = listed.find(ancestor); it != listed.end())
+                through = &it->second;
+        if (through) {
+            display_.line("Table " + shown + " is a partition of " + text::toUtf8(*through)
+                          + ", which is listed too: its rows are read and counted there.");
+            continue;
+        }
+        kept.push_back(tables[n]);
+    }
+    return kept;
 }
 
 // --exclude and --include against the run's tables, and every named column

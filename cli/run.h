@@ -35,6 +35,8 @@ private:
     std::optional<int> prepare();
     std::optional<int> openJournal();
     std::optional<int> connect();
+    std::vector<std::string> readOnce(const std::vector<std::string>& tables,
+                                      const std::vector<datasource::TableIdentity>& identities);
     std::optional<int> checkColumns();
     std::optional<int> openScript();
     std::optional<int> convertTables();
@@ -59,6 +61,7 @@ private:
     std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     std::chrono::sys_seconds started_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     Display display_;
+    std::string defaultSchema_; // of the run's connection, for its journal
     convert::Converter converter_;
     convert::MapText map_; // the run's, from --from and --to or the defaults
     std::string password_;

@@ -4,6 +4,8 @@
 #include "cli/options.h"
 #include "cli/system_text.h"
 #include "cli/text_file.h"
+#include "text/cp1250.h"
+#include "text/table_name.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +13,14 @@
 #include <sstream>
 
 namespace cc::cli {
+
+std::string writtenTable(const std::string& given, const std::string& where)
+{
+    const auto parsed = text::parseTableName(given);
+    if (!parsed.table)
+        throw UsageError(where + ": " + text::toUtf8(given) + " is no table name: " + parsed.error);
+    return text::writtenTableName(*parsed.table);
+}
 
 std::vector<std::string> tableLines(std::string_view utf8)
 {
@@ -27,7 +37,8 @@ std::vector<std::string> tableLines(std::string_view utf8)
         if (lineEnd && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         ++number;
-        names.push_back(windows1250Line(line, "--tables-file", number));
+        names.push_back(writtenTable(windows1250Line(line, "--tables-file", number),
+                                     "--tables-file line " + std::to_string(number)));
         start = end + 1;
     }
     return names;

@@ -135,6 +135,10 @@ std::optional<int> Undo::connect()
                  || stats_.database != text::toUtf8(header.database)))
         std::cout << "Reverting on " << stats_.dataSource << " (database " << stats_.database
                   << "), not the run's data source, as --undo-on-other-source asks." << std::endl;
+    if (!undo_->runSchema().empty())
+        std::cout << "The run found its tables named without a schema in schema " << text::toUtf8(undo_->runSchema())
+                  << "; this connection's default schema is another: they are reverted in "
+                  << text::toUtf8(undo_->runSchema()) << "." << std::endl;
     return std::nullopt;
 }
 

@@ -23,6 +23,7 @@ const char* reasonOf(undo::Conflict::Kind kind)
     case undo::Conflict::Kind::Changed: return "changed";
     case undo::Conflict::Kind::RowGone: return "rowGone";
     case undo::Conflict::Kind::NotLocated: return "notLocated";
+    case undo::Conflict::Kind::ColumnGone: return "columnGone";
     case undo::Conflict::Kind::NotReverted: break;
     }
     return "notReverted";

@@ -11,6 +11,7 @@
 #include "odbc/connection.h"
 #include "text/ascii.h"
 #include "text/cp1250.h"
+#include "text/table_name.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,6 +51,13 @@ std::vector<std::string> Converter::listTables()
     return names;
 }
 
+std::vector<std::string> Converter::listRunTables() { return datasource::runTables(Database, oeCatalog); }
+
+std::vector<datasource::TableIdentity> Converter::tableIdentities(const std::vector<std::string>& tables)
+{
+    return datasource::tableIdentities(Database, tables);
+}
+
 std::vector<std::string> Converter::fDataSourceChange(const std::string& dataSource, const std::string& userName,
                                                       const std::string& password)
 {
@@ -71,7 +79,12 @@ void Converter::Button1Click(const Boxes& source, const Boxes& target, const std
         observer.message(kMapRejected);
         throw EAbort();
     }
-    run(CharMap(FromChars, ToChars), tableLines, observer);
+    // The window's lines are bare names of the default schema, whatever
+    // they hold (a dot, a quote).
+    std::vector<std::string> tables;
+    for (const auto& line : tableLines)
+        tables.push_back(text::writtenTableName(line));
+    run(CharMap(FromChars, ToChars), tables, observer);
 }
 
 void Converter::run(const CharMap& map, const std::vector<std::string>& tables, RunObserver& observer)
@@ -88,9 +101,9 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
     map_ = map;
     observer_ = &observer;
     observer.progress(0);
-    observer.status(line);
+    observer.status(text::shownTableName(line));
     tbTable.close();
-    tbTable.setSql("SELECT * FROM " + text::delimited(line));
+    tbTable.setSql("SELECT * FROM " + text::tableSql(line));
     tbTable.TableLine = line;
     tbTable.LockTimeoutSeconds = Options.lockTimeoutSeconds;
     // The window's writes are bounded by their query timeout; where the
@@ -243,7 +256,7 @@ void Converter::readTable(const std::string& line, bool grouped)
 // the filter made of those the run converts. Whether a filter is in force.
 bool Converter::chooseRows(const std::string& line)
 {
-    const std::string select = "SELECT * FROM " + text::delimited(line);
+    const std::string select = "SELECT * FROM " + text::tableSql(line);
     tbTable.setSql(select + " WHERE 1 = 0");
     tbTable.open();
     std::vector<dataset::Field> columns;
@@ -504,7 +517,7 @@ void Converter::reportChanges(const std::vector<dataset::Field>& fields, const s
 std::vector<dataset::Field> Converter::describeTable(const std::string& line)
 {
     tbTable.close();
-    tbTable.setSql("SELECT * FROM " + text::delimited(line) + " WHERE 1 = 0");
+    tbTable.setSql("SELECT * FROM " + text::tableSql(line) + " WHERE 1 = 0");
     tbTable.TableLine = line;
     tbTable.open();
     std::vector<dataset::Field> columns = tbTable.fields();

@@ -10,6 +10,7 @@
 #include "dataset/table_dataset.h"
 #include "datasource/catalog.h"
 #include "datasource/connection.h"
+#include "datasource/run_tables.h"
 
 #include <exception>
 #include <functional>
@@ -51,9 +52,17 @@ public:
     // The tables the connected data source lists (type TABLE, any owner, in
     // the driver's order); connects again when the connection was lost.
     std::vector<std::string> listTables();
+    // The tables the runner converts when none are named: every schema's,
+    // in their written form, without partitions (datasource/run_tables.h).
+    std::vector<std::string> listRunTables();
+    // The schema of tables named without one (datasource/run_tables.h).
+    std::optional<std::string> defaultSchema() { return datasource::defaultSchema(Database); }
+    // Which of the written names are one table (datasource/run_tables.h).
+    std::vector<datasource::TableIdentity> tableIdentities(const std::vector<std::string>& tables);
     // The connection, for what the driver reports of it.
     odbc::Connection& connection() noexcept { return Database; }
-    // Converts each table in turn with the map; raises what stops it.
+    // Converts each table in turn with the map; raises what stops it. Tables
+    // go in their written form (text/table_name.h), as does convertTable's.
     void run(const CharMap& map, const std::vector<std::string>& tables, RunObserver& observer);
     // One table of a run, for a front end that walks the tables itself.
     void convertTable(const CharMap& map, const std::string& line, RunObserver& observer);

@@ -2,6 +2,7 @@
 
 #include "dataset/table_dataset.h"
 #include "text/ascii.h"
+#include "text/table_name.h"
 
 namespace cc::dataset {
 
@@ -10,7 +11,7 @@ std::vector<Field> describeColumns(datasource::Connection& connection, const std
     // A dataset of its own: the columns come out exactly as a run's dataset
     // describes them (C types, read whole or bound).
     TableDataset dataset(connection);
-    dataset.setSql("SELECT * FROM " + text::delimited(table) + " WHERE 1 = 0");
+    dataset.setSql("SELECT * FROM " + text::tableSql(table) + " WHERE 1 = 0");
     dataset.TableLine = table;
     dataset.LockTimeoutSeconds = lockTimeoutSeconds;
     dataset.open();

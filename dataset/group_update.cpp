@@ -3,6 +3,7 @@
 #include "errors/errors.h"
 #include "odbc/connection.h"
 #include "text/ascii.h"
+#include "text/table_name.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,7 +114,7 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
         add(i, false, name);
         conditions += " AND w." + text::delimited(fields[i].name) + " = u." + name;
     }
-    update.text_ = "UPDATE " + text::delimited(table) + " AS w SET " + set + " FROM unnest(" + arrays
+    update.text_ = "UPDATE " + text::tableSql(table) + " AS w SET " + set + " FROM unnest(" + arrays
                    + ") WITH ORDINALITY AS u(" + names + "i) WHERE " + conditions + " RETURNING u.i";
     update.connection_ = &connection;
     update.queryTimeoutSeconds_ = queryTimeoutSeconds;

@@ -4,6 +4,7 @@
 #include "odbc/connection.h"
 #include "odbc/read_value.h"
 #include "text/ascii.h"
+#include "text/table_name.h"
 
 #include <algorithm>
 
@@ -71,7 +72,9 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
                 + (d && d->sql ? d->sql->digest + ", " + d->sql->byteLength + ", " + d->sql->start
                                : text::delimited(fields_[columns[n].field].name));
     }
-    text += " FROM " + text::delimited(table_) + " WHERE ";
+    if (columns.empty())
+        text += "1"; // only whether the row is there
+    text += " FROM " + text::tableSql(table_) + " WHERE ";
     for (std::size_t n = 0; n < key.size(); ++n)
         text += (n ? " AND " : "") + text::delimited(fields_[key[n].field].name) + " = ?";
     odbc::Statement st(connection_);
@@ -151,6 +154,16 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
                            + "\": the key does not identify one row (more than one row answers "
                              "to it); nothing was written to them.");
     return true;
+}
+
+bool RowReverter::located(const std::vector<RevertKey>& key)
+{
+    std::vector<Now> now;
+    if (readRow(key, true, {}, {}, now))
+        return true;
+    const bool keyChanged
+        = std::any_of(key.begin(), key.end(), [](const RevertKey& k) { return k.asRead != k.asWritten; });
+    return keyChanged && readRow(key, false, {}, {}, now);
 }
 
 std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns,

@@ -75,6 +75,11 @@ public:
     // value is held once.
     std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns, bool dryRun);
 
+    // Whether a row answers to the key, as written or (a converted key) as
+    // read; raises as revert does. For a row none of whose changed columns
+    // is there any more.
+    bool located(const std::vector<RevertKey>& key);
+
     // A long value in a conflict is told by this many of its first bytes.
     static constexpr std::size_t kNowShown = 256;
     // A value this long is compared by its digest where the dialect can.

@@ -4,6 +4,7 @@
 #include "odbc/connection.h"
 #include "odbc/read_value.h"
 #include "text/ascii.h"
+#include "text/table_name.h"
 
 #include <algorithm>
 
@@ -70,7 +71,7 @@ UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string
                                  int queryTimeoutSeconds, const std::map<std::size_t, std::string>& guardExpressions)
     : statement_(connection)
 {
-    text_ = "UPDATE " + text::delimited(table) + " SET ";
+    text_ = "UPDATE " + text::tableSql(table) + " SET ";
     for (std::size_t n = 0; n < setColumns.size(); ++n) {
         text_ += (n ? ", " : "") + text::delimited(fields[setColumns[n]].name) + " = ?";
         parameters_.push_back(Parameter{setColumns[n], true});

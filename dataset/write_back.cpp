@@ -7,6 +7,7 @@
 #include "odbc/error.h"
 #include "odbc/read_value.h"
 #include "text/ascii.h"
+#include "text/table_name.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,14 +62,14 @@ WriteBack::WriteBack(TableDataset& dataset, int lockTimeoutSeconds, int queryTim
 
 WriteBack::~WriteBack() = default;
 
-std::vector<std::string> WriteBack::keyNames(const std::string& schema)
+std::vector<std::string> WriteBack::keyNames(const std::string& schema, const std::string& table)
 {
     auto st = std::make_unique<odbc::Statement>(dataset_.readConnection()); // the catalog, as the table reads
     st->makeReadOnlyForwardOnly();
     auto text = [&st](SQLUSMALLINT column) { return odbc::readWhole(*st, column, SQL_C_CHAR).value_or(std::string()); };
 
     std::vector<std::string> names;
-    st->specialColumns(schema, table_);
+    st->specialColumns(schema, table);
     while (st->fetch()) {
         const auto pseudo = st->readShort(8);
         if (!pseudo || *pseudo != SQL_PC_PSEUDO)
@@ -76,7 +77,7 @@ std::vector<std::string> WriteBack::keyNames(const std::string& schema)
     }
     if (names.empty()) {
         st->closeCursor();
-        st->primaryKeys(schema, table_);
+        st->primaryKeys(schema, table);
         while (st->fetch())
             names.push_back(text(4));
     }
@@ -89,17 +90,23 @@ void WriteBack::locate()
         return;
     odbc::Statement& table = dataset_.statement();
     // Names are taken byte for byte: "t " is not "t".
-    const std::string schema = table.columnText(1, SQL_DESC_SCHEMA_NAME).value_or(std::string());
+    std::string schema = table.columnText(1, SQL_DESC_SCHEMA_NAME).value_or(std::string());
     auto name = table.columnText(1, SQL_DESC_TABLE_NAME);
+    const auto line = text::parseTableName(dataset_.TableLine).table;
     if (name && name->empty())
-        name = dataset_.TableLine;
+        name = line ? line->name : dataset_.TableLine;
     if (!name || name->empty())
         throw EODBCExpress("Unable to determine table name:  set TargetTable property.");
-    table_ = *name;
+    table_ = text::writtenTableName(*name);
+    // A table of another schema is written as it was read, in its schema.
+    if (line && !line->schema.empty()) {
+        schema = line->schema;
+        table_ = text::writtenTableName({schema, *name});
+    }
 
     keys_.clear();
     auto& fields = dataset_.rowFields();
-    for (const auto& key : keyNames(schema)) {
+    for (const auto& key : keyNames(schema, *name)) {
         // The exact name first: a table may hold both "ID" and "id".
         auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == key; });
         if (it == fields.end())
@@ -489,7 +496,7 @@ void WriteBack::reread()
                   "table (its text form is not exact); nothing was written to it.");
     auto& fields = dataset_.rowFields();
     if (!reread_ || !reread_->allocated()) {
-        std::string text = "SELECT * FROM " + text::delimited(table_) + " WHERE ";
+        std::string text = "SELECT * FROM " + text::tableSql(table_) + " WHERE ";
         for (std::size_t n = 0; n < keys_.size(); ++n)
             text += (n ? " AND " : "") + text::delimited(fields[keys_[n]].name) + " = ?";
         reread_ = std::make_unique<odbc::Statement>(connection_);

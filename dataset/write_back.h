@@ -77,7 +77,7 @@ public:
     const std::vector<std::size_t>& keys() const noexcept { return keys_; }
 
 private:
-    std::vector<std::string> keyNames(const std::string& schema);
+    std::vector<std::string> keyNames(const std::string& schema, const std::string& table);
     // Each made once per set of columns, its columns' names and types taken
     // from `described` (any row of the table).
     UpdateStatement& updateFor(const std::vector<std::size_t>& columns, const std::vector<Field>& described);

@@ -7,6 +7,7 @@
 #include "journal/utc_time.h"
 #include "journal/value_json.h"
 #include "text/cp1250.h"
+#include "text/table_name.h"
 
 #include <cstdio>
 
@@ -74,6 +75,8 @@ Header headerFrom(const Json& j)
         h.database = windows1250Member(j, "database");
     // Older journals have none, and close with no end record.
     h.endRecord = j.contains("endRecord") && member(j, "endRecord", Json::value_t::boolean).get<bool>();
+    if (j.contains("defaultSchema"))
+        h.defaultSchema = windows1250Member(j, "defaultSchema");
     h.userName = windows1250Member(j, "user");
     const Json& map = member(j, "map", Json::value_t::object);
     h.from = windows1250Member(map, "from");
@@ -83,6 +86,26 @@ Header headerFrom(const Json& j)
         throw BadRecord("\"started\" is not a UTC time such as 2026-12-14T10:23:00Z");
     h.started = *started;
     return h;
+}
+
+// A table of the default schema is its bare name, as journals always held
+// it; one of another schema is an object, which an older undo takes for no
+// record rather than for a table of the same name in its default schema.
+std::string tableFrom(const Json& j)
+{
+    const auto& table = j.find("table");
+    if (table != j.end() && table->is_object()) {
+        text::TableName name{windows1250Member(*table, "schema"), windows1250Member(*table, "name")};
+        if (name.schema.empty())
+            throw BadRecord("\"table\" names an empty schema");
+        if (name.name.empty())
+            throw BadRecord("the row has no table");
+        return text::writtenTableName(name);
+    }
+    const std::string bare = windows1250Member(j, "table");
+    if (bare.empty())
+        throw BadRecord("the row has no table");
+    return text::writtenTableName(bare);
 }
 
 // A column's name as a record holds it: a name, and not one given twice in
@@ -111,9 +134,7 @@ NumberedRow rowFrom(const Json& j, std::vector<std::string>* taken)
     if (number == j.end() || !number->is_number_unsigned())
         throw BadRecord("no row number");
     r.number = number->get<std::uint64_t>();
-    r.row.table = windows1250Member(j, "table");
-    if (r.row.table.empty())
-        throw BadRecord("the row has no table");
+    r.row.table = tableFrom(j);
     std::vector<std::string> seen;
     for (const auto& k : member(j, "key", Json::value_t::array)) {
         if (!k.is_object())
@@ -165,6 +186,8 @@ std::string headerLine(const Header& h)
     j["dataSource"] = utf8(h.dataSource);
     if (!h.database.empty())
         j["database"] = utf8(h.database);
+    if (!h.defaultSchema.empty())
+        j["defaultSchema"] = utf8(h.defaultSchema);
     j["user"] = utf8(h.userName);
     j["map"] = Json{{"from", utf8(h.from)}, {"to", utf8(h.to)}};
     j["started"] = isoUtc(h.started);
@@ -277,9 +300,19 @@ void appendRowLine(const RowRecord& row, std::uint64_t number, std::string& out,
     LineMaker line(out, drain);
     line.raw("{\"record\":\"row\",\"row\":");
     line.raw(std::to_string(number));
-    line.raw(",\"table\":\"");
-    line.cp1250(row.table);
-    line.raw("\",\"key\":[");
+    const auto table = text::parseTableName(row.table).table.value_or(text::TableName{{}, row.table});
+    if (table.schema.empty()) {
+        line.raw(",\"table\":\"");
+        line.cp1250(table.name);
+        line.raw("\"");
+    } else {
+        line.raw(",\"table\":{\"schema\":\"");
+        line.cp1250(table.schema);
+        line.raw("\",\"name\":\"");
+        line.cp1250(table.name);
+        line.raw("\"}");
+    }
+    line.raw(",\"key\":[");
     for (std::size_t i = 0; i < row.key.size(); ++i) {
         line.raw(i ? ",{\"column\":\"" : "{\"column\":\"");
         line.cp1250(row.key[i].column);

@@ -17,6 +17,10 @@ struct Header {
     // The database the driver reported connected to (SQL_DATABASE_NAME);
     // empty when it reported none, and in journals written before it was kept.
     std::string database;
+    // The schema in which the run's connection found a table named without
+    // one (its default schema), where the database has schemas; empty for
+    // SQLite and in journals written before it was kept.
+    std::string defaultSchema;
     std::string userName;               // never the password: there is no place for it
     std::string from;                   // the character map's source characters
     std::string to;                     // and its target characters

@@ -4,12 +4,14 @@
 #include "journal_values/record.h"
 #include "dataset/lock_wait.h"
 #include "dataset/write_back.h"
+#include "datasource/run_tables.h"
 #include "errors/errors.h"
 #include "journal/hex.h"
 #include "journal/readable.h"
 #include "odbc/connection.h"
 #include "text/ascii.h"
 #include "text/cp1250.h"
+#include "text/table_name.h"
 #include "undo/row_failure.h"
 
 #include <algorithm>
@@ -36,7 +38,9 @@ std::string keyText(const journal::RowRecord& row)
     return out;
 }
 
-std::size_t fieldIndex(const std::vector<dataset::Field>& fields, const std::string& column)
+// The column's index among the table's fields; none when the table has no
+// such column any more.
+std::optional<std::size_t> findField(const std::vector<dataset::Field>& fields, const std::string& column)
 {
     // The exact name first: a table may hold both "ID" and "id".
     auto it = std::find_if(fields.begin(), fields.end(), [&](const dataset::Field& f) { return f.name == column; });
@@ -44,8 +48,17 @@ std::size_t fieldIndex(const std::vector<dataset::Field>& fields, const std::str
         it = std::find_if(fields.begin(), fields.end(),
                           [&](const dataset::Field& f) { return text::equalsIgnoringAsciiCase(f.name, column); });
     if (it == fields.end())
-        throw EODBCExpress("the column \"" + column + "\" is not there any more (dropped or renamed since the run)");
+        return std::nullopt;
     return static_cast<std::size_t>(it - fields.begin());
+}
+
+// A key column gone: the row cannot be located at all.
+std::size_t keyFieldIndex(const std::vector<dataset::Field>& fields, const std::string& column)
+{
+    if (auto index = findField(fields, column))
+        return *index;
+    throw EODBCExpress("the key column \"" + column
+                       + "\" is not there any more (dropped or renamed since the run): the row cannot be located");
 }
 
 // The value's bytes, moved out of it where the kinds allow: a long value
@@ -132,6 +145,11 @@ void JournalUndo::connect(const Settings& settings)
                             && (h.database.empty() || connected_.database == h.database);
     if (!sameSource && !settings.otherSource)
         throw OtherSource({h.dataSource, h.database}, connected_);
+    // A table the run named without its schema is the one of the run's
+    // default schema, whatever this connection's is (another user's, or
+    // another search path).
+    if (!h.defaultSchema.empty() && datasource::defaultSchema(connection_) != h.defaultSchema)
+        runSchema_ = h.defaultSchema;
 }
 
 dataset::RowReverter& JournalUndo::reverterOf(const std::string& table)
@@ -150,6 +168,9 @@ Result JournalUndo::run(UndoObserver& observer)
 {
     for (std::size_t n = journal_.rows(); n-- > 0;) {
         journal::RowRecord row = journal_.row(n);
+        if (!runSchema_.empty())
+            if (auto table = text::parseTableName(row.table).table; table && table->schema.empty())
+                row.table = text::writtenTableName({runSchema_, table->name});
         revertRow(row, observer);
         ++totals_.rows;
         observer.rowDone(totals_);
@@ -217,7 +238,7 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
     bool approximateKey = false;
     for (const auto& k : row.key) {
         dataset::RevertKey rk;
-        rk.field = fieldIndex(fields, k.column);
+        rk.field = keyFieldIndex(fields, k.column);
         rk.isNull = k.value.isNull;
         journal::Value value = k.value; // kept whole for messages: a key is short
         rk.asRead = bytesOf(fields[rk.field], value);
@@ -225,10 +246,20 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
         approximateKey = approximateKey || fields[rk.field].cType == SQL_C_DOUBLE;
         key.push_back(std::move(rk));
     }
+    // A column gone since the run (dropped, renamed) keeps its values as
+    // conflicts; the row's other columns are reverted all the same.
     std::vector<dataset::RevertColumn> columns;
-    for (auto& c : row.changes) {
+    std::vector<std::size_t> changeOf;    // per column: its change in the record
+    std::vector<std::size_t> columnsGone; // changes whose column is not there
+    for (std::size_t n = 0; n < row.changes.size(); ++n) {
+        auto& c = row.changes[n];
+        const auto field = findField(fields, c.column);
+        if (!field) {
+            columnsGone.push_back(n);
+            continue;
+        }
         dataset::RevertColumn rc;
-        rc.field = fieldIndex(fields, c.column);
+        rc.field = *field;
         rc.before = bytesOf(fields[rc.field], c.before);
         rc.after = bytesOf(fields[rc.field], c.after);
         // A key column the run converted locates the row by its converted value.
@@ -236,8 +267,12 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
             if (k.field == rc.field)
                 k.asWritten = rc.after;
         columns.push_back(std::move(rc));
+        changeOf.push_back(n);
     }
-    const auto results = reverter.revert(key, std::move(columns), settings_.dryRun);
+    const auto rowGoneKind = approximateKey ? Conflict::Kind::NotLocated : Conflict::Kind::RowGone;
+    bool rowGone = false;
+    const auto results = columns.empty() ? std::vector<dataset::ColumnResult>()
+                                         : reverter.revert(key, std::move(columns), settings_.dryRun);
     for (std::size_t n = 0; n < results.size(); ++n) {
         const auto& r = results[n];
         Conflict c;
@@ -254,9 +289,23 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
                                                           : std::string());
             break;
         case dataset::RevertOutcome::RowGone:
-            c.kind = approximateKey ? Conflict::Kind::NotLocated : Conflict::Kind::RowGone;
+            c.kind = rowGoneKind;
+            rowGone = true;
             break;
         }
+        c.table = text::toUtf8(row.table);
+        c.key = keyText(row);
+        c.column = text::toUtf8(row.changes[changeOf[n]].column);
+        tell(observer, std::move(c));
+    }
+    if (columnsGone.empty())
+        return;
+    // A row that is gone is told as gone, whichever of its columns are.
+    if (results.empty())
+        rowGone = !reverter.located(key);
+    for (std::size_t n : columnsGone) {
+        Conflict c;
+        c.kind = rowGone ? rowGoneKind : Conflict::Kind::ColumnGone;
         c.table = text::toUtf8(row.table);
         c.key = keyText(row);
         c.column = text::toUtf8(row.changes[n].column);

@@ -73,6 +73,11 @@ public:
     void connect(const Settings& settings);
     // The connection's data source and database, once connected.
     const Source& connected() const noexcept { return connected_; }
+    // The run's default schema where this connection's is another: the
+    // tables the journal names without a schema are reverted in it. Empty
+    // when they are the same, or the journal keeps none (an older one, or
+    // a database without schemas).
+    const std::string& runSchema() const noexcept { return runSchema_; }
 
     // Walks the journal newest row first. A row that cannot be reverted is a
     // conflict and the undo goes on; what stops it raises: a lost
@@ -94,6 +99,7 @@ private:
     int queryTimeoutSeconds_ = 0; // of the reverts' statements; 0: none
     datasource::Connection connection_;
     Source connected_;
+    std::string runSchema_;
     std::map<std::string, std::unique_ptr<dataset::RowReverter>> reverters_;
     // Tables that cannot be reverted at all, and why (UTF-8).
     std::map<std::string, std::string> tablesRefused_;

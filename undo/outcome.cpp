@@ -10,6 +10,7 @@ std::string conflictText(const Conflict& c)
     case Conflict::Kind::NotLocated:
         return "the row cannot be located by its key (no row answers to it, but a key of approximate numbers may "
                "miss its row: it may be there still)";
+    case Conflict::Kind::ColumnGone: return "the column is not there any more (dropped or renamed since the run)";
     case Conflict::Kind::NotReverted: break;
     }
     return "cannot be reverted: " + c.reason;

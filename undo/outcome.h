@@ -12,6 +12,7 @@ struct Conflict {
         Changed,    // holds another value than the run wrote: changed since the run
         RowGone,    // no row answers to its key: deleted since the run
         NotLocated, // no row answers to a key of approximate numbers, which cannot locate its row for certain
+        ColumnGone, // the row is there, its column is not: dropped or renamed since the run
         NotReverted // the table, the column or the database refused the revert (reason says why)
     };
     Kind kind = Kind::Changed;

@@ -13,6 +13,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/yuscii.h"
 #include "text/cp1250.h"
+#include "text/table_name.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ protected:
     {
         std::vector<std::string> args;
         for (const auto& s : shapes)
-            args.insert(args.end(), {"--table", text::toUtf8(name(s.name))});
+            args.insert(args.end(), {"--table", text::toUtf8(text::writtenTableName(name(s.name)))});
         return args;
     }
 
@@ -272,8 +273,8 @@ TEST_F(CliTest, ExcludedTableAndColumnKeepTheirText)
     const auto tables = shop();
     for (const auto& t : tables)
         create(t);
-    // Tables whose names hold ".": the longest table name before a "."
-    // takes the exclusion.
+    // Tables whose names hold "." (written in double quotes): the longest
+    // table name before a "." takes the exclusion.
     const TableShape dot{"dot", "id int primary key, a varchar(20)", "id", {"a"}, {{"1", "a@b"}}};
     const TableShape dotted{"dot.ted",
                             "id int primary key, a varchar(20), b varchar(20)",
@@ -287,7 +288,7 @@ TEST_F(CliTest, ExcludedTableAndColumnKeepTheirText)
 
     auto args = tableArgs({tables[0], tables[1], dot, dotted});
     args.insert(args.end(), {"--exclude", name("articles"), "--exclude", name("partners") + ".email", "--exclude",
-                             name("dot.ted") + ".b", "--report", dir.file("r.json")});
+                             "\"" + name("dot.ted") + "\".b", "--report", dir.file("r.json")});
     const auto r = cli(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
 

@@ -39,7 +39,9 @@ TEST(TableLines, CountedLikeTheWindowsList)
         {"\xC5\xA1ifre ra\xC4\x8Dunov\n",
          {"\x9A"
           "ifre ra\xE8unov"}},
-        {"\"x\";y\n", {"\"x\";y"}},
+        {"x\";y\n", {"x\";y"}},                                 // a quote inside a bare name is itself
+        {"\"\"\"x\"\";y\"\n", {"\"\"\"x\"\";y\""}},             // one that starts with a quote is quoted
+        {"\"s2\".\"t\"\ns2.\"a.b\"\n", {"s2.t", "s2.\"a.b\""}}, // each in its one written form
     };
     for (const auto& c : cases)
         EXPECT_EQ(tableLines(c.file), c.names) << testing::PrintToString(c.file);
@@ -54,6 +56,12 @@ TEST(TableLines, ANameWindows1250CannotHoldNamesItsLine)
         EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
     }
     EXPECT_THROW(tableLines("ok\n\xC3\n"), UsageError); // cut UTF-8
+    try {
+        tableLines("a\n\"x\";y\n");
+        FAIL() << "no error";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 2: \"x\";y is no table name"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

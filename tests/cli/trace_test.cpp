@@ -22,7 +22,8 @@ TEST(OdbcTrace, ListsEveryCallAndNeverThePassword)
     const std::string lines = readFile(trace);
     EXPECT_NE(lines.find("SQLDriverConnect("), std::string::npos) << lines.substr(0, 2000);
     EXPECT_NE(lines.find("PWD=*****"), std::string::npos);
-    EXPECT_NE(lines.find("SQLTables("), std::string::npos);
+    // PostgreSQL's tables of every schema come from its catalog by a statement.
+    EXPECT_NE(lines.find(bench.pg() ? "SQLExecute(" : "SQLTables("), std::string::npos);
     EXPECT_NE(lines.find("SQLFetch("), std::string::npos);
     EXPECT_NE(lines.find("= SQL_NO_DATA"), std::string::npos); // the end of the listing
     EXPECT_EQ(lines.find("Tr4ce"), std::string::npos);

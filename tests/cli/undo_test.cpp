@@ -540,8 +540,6 @@ TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
         {"table renamed", "partners",
          "ALTER TABLE " + quotedName(name("partners")) + " RENAME TO " + quotedName(name("partners_old")), "city",
          "the table is not there any more (dropped or renamed since the run)"},
-        {"column dropped", "partners", "ALTER TABLE " + quotedName(name("partners")) + " DROP COLUMN city", "city",
-         "the column \"city\" is not there any more (dropped or renamed since the run)"},
         // The run changed the key A-[3 to A-Š3; the application then
         // inserted a new A-[3, which the revert would collide with.
         {"old key taken again", "articles",
@@ -573,6 +571,66 @@ TEST_F(UndoTest, ARowThatCannotBeRevertedIsAConflictAndTheUndoGoesOn)
         const std::size_t other = std::string(c.table) == "partners" ? 1 : 0;
         EXPECT_EQ(snapshot({done.shapes[other]}).front(), done.before[other]);
         dropTable(sql, name("partners_old"));
+    }
+}
+
+// A column dropped or renamed since the run: its values are conflicts that
+// say so, and every other value is reverted where it still holds what the
+// run wrote; a changed value and a deleted row keep their own reasons.
+TEST_F(UndoTest, AColumnGoneKeepsItsValuesAndTheRestOfTheTableIsReverted)
+{
+    const TableShape shape{"c1",
+                           "id int primary key, a varchar(40), b varchar(40)",
+                           "id",
+                           {
+                               {"1", "Kova~", "Ko~evje"},
+                               {"2", "^ampa", "[kofja"},
+                               {"3", "Pla~ilo", "@alec"},
+                               {"4", "Clean", "~"},    // only the column that goes changed
+                               {"5", "Clean", "{ola"}, // that, and the row goes too
+                           }};
+    const std::string table = quotedName(name("c1"));
+    const struct {
+        const char* what;
+        std::string afterRun;
+    } cases[] = {
+        {"renamed", "ALTER TABLE " + table + " RENAME COLUMN b TO bb"},
+        {"dropped", "ALTER TABLE " + table + " DROP COLUMN b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        create(shape);
+        const auto before = snapshot({shape}).front();
+        const std::string journal = dir.file(std::string(c.what) + ".journal.jsonl");
+        ASSERT_EQ(run({shape}, journal).exitCode, 0);
+        const auto converted = snapshot({shape}).front();
+        ASSERT_NE(converted, before);
+
+        sql.exec("UPDATE " + table + " SET a = 'Kova\xE8 in sinovi' WHERE id = 1");
+        sql.exec("DELETE FROM " + table + " WHERE id IN (2, 5)");
+        sql.exec(c.afterRun);
+
+        const auto u = undo(journal, {"--report", dir.file("undo.json")});
+        EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+        const auto report = parseJson(readFile(dir.file("undo.json")));
+        EXPECT_EQ(report.at("result").get<std::string>(), "conflicts");
+        std::set<std::tuple<std::string, std::string, std::string, bool>> conflicts;
+        for (const auto& conflict : report.at("conflicts"))
+            conflicts.insert({conflict.at("key").get<std::string>(), conflict.at("column").get<std::string>(),
+                              conflict.at("reason").get<std::string>(), conflict.at("rowGone").get<bool>()});
+        const std::set<std::tuple<std::string, std::string, std::string, bool>> expected{
+            {"id=1", "a", "changed", false}, {"id=1", "b", "columnGone", false}, {"id=2", "a", "rowGone", true},
+            {"id=2", "b", "rowGone", true},  {"id=3", "b", "columnGone", false}, {"id=4", "b", "columnGone", false},
+            {"id=5", "b", "rowGone", true},
+        };
+        EXPECT_EQ(conflicts, expected) << u.out;
+        EXPECT_NE(u.out.find("column b: the column is not there any more (dropped or renamed since the run)"),
+                  std::string::npos)
+            << u.out;
+        // Row 3's a, which still held what the run wrote, is back.
+        EXPECT_EQ(sql.query("SELECT id, a FROM " + table + " ORDER BY id"),
+                  (std::vector<Row>{{"1", "Kova\xE8 in sinovi"}, {"3", "Pla~ilo"}, {"4", "Clean"}}));
+        dropTable(sql, name("c1"));
     }
 }
 

@@ -169,6 +169,23 @@ TEST(JournalRoundTrip, TheDatabaseNameIsKeptWhenKnown)
     }
 }
 
+// So is the run's default schema (none for SQLite, and in older journals).
+TEST(JournalRoundTrip, TheDefaultSchemaIsKeptWhenKnown)
+{
+    TempFolder folder;
+    for (const std::string schema : {"dbo", ""}) {
+        SCOPED_TRACE(schema);
+        const auto path = folder.path() / ("schema" + schema + ".journal.jsonl");
+        Header header = cc::test::sampleHeader();
+        header.defaultSchema = schema;
+        cc::test::writeJournal(path, header, {});
+        EXPECT_TRUE(readJournal(path).header == header);
+        const std::string file = cc::test::fileBytes(path);
+        EXPECT_EQ(file.find(R"("defaultSchema":"dbo","user")") != std::string::npos, !schema.empty()) << file;
+        EXPECT_EQ(file.find(R"("defaultSchema")") != std::string::npos, !schema.empty()) << file;
+    }
+}
+
 TEST(JournalRoundTrip, RowsComeBackInTheOrderWritten)
 {
     TempFolder folder;
@@ -205,6 +222,39 @@ TEST(JournalLayout, ValuesAsDocumented)
     const std::string file = cc::test::fileBytes(path);
     for (const auto& c : cases)
         EXPECT_NE(file.find(R"("key":[{"column":"k","value":)" + c.json + "}]"), std::string::npos) << c.json;
+}
+
+// A table of the default schema is its bare name, as journals always held
+// it (a dot in it included); one of another schema an object, which an
+// older reader takes for no record rather than for a table of its default
+// schema. Both read back as the written form the run carried.
+TEST(JournalLayout, TablesOfOtherSchemasAsDocumented)
+{
+    const struct {
+        std::string table; // written form (text/table_name.h)
+        std::string json;
+    } cases[] = {
+        {"t", R"("table":"t")"},
+        {"\"a.b\"", R"("table":"a.b")"},
+        {"s2.t", R"("table":{"schema":"s2","name":"t"})"},
+        {"\"s.x\".\"y.z\"", R"("table":{"schema":"s.x","name":"y.z"})"},
+        {"s\x8a.\"\"\"q\"", R"("table":{"schema":"sŠ","name":"\"q"})"},
+    };
+    TempFolder folder;
+    const auto path = folder.path() / "schemas.journal.jsonl";
+    std::vector<RowRecord> rows;
+    for (const auto& c : cases)
+        rows.push_back({c.table, {{"k", textValue("1")}}, {{"c", textValue("a"), textValue("b")}}});
+    cc::test::writeJournal(path, cc::test::sampleHeader(), rows);
+
+    const std::string file = cc::test::fileBytes(path);
+    for (const auto& c : cases)
+        EXPECT_NE(file.find(R"("row":)" + std::to_string(&c - cases + 1) + "," + c.json + R"(,"key":)"),
+                  std::string::npos)
+            << c.json;
+    const auto read = readJournal(path);
+    EXPECT_FALSE(read.damage.has_value());
+    EXPECT_TRUE(read.rows == rows);
 }
 
 TEST(JournalLayout, HeaderAsDocumented)
