@@ -123,6 +123,7 @@ JournalContents walk(std::istream& in, const std::string& name, bool keepValues,
         }
         offset += line.bytes;
     }
+    contents.soundBytes = offset;
     if (in.bad())
         throw JournalError("cannot read the journal " + name);
     return contents;
@@ -176,6 +177,22 @@ JournalContents readJournal(const std::filesystem::path& path)
 {
     std::ifstream in = openJournal(path);
     return readJournal(in, displayName(path));
+}
+
+JournalEnd readJournalEnd(const std::filesystem::path& path)
+{
+    std::ifstream in = openJournal(path);
+    JournalEnd end;
+    JournalContents contents
+        = walk(in, displayName(path), false, [&end](NumberedRow&& row, std::uint64_t, std::vector<std::size_t>&&) {
+              ++end.rows;
+              if (row.row.table != end.lastTable)
+                  end.lastTable = std::move(row.row.table);
+          });
+    end.header = std::move(contents.header);
+    end.soundBytes = contents.soundBytes;
+    end.damage = std::move(contents.damage);
+    return end;
 }
 
 JournalIndex::JournalIndex(const std::filesystem::path& path) : in_(openJournal(path)), name_(displayName(path))

@@ -150,6 +150,7 @@ Result JournalUndo::run(UndoObserver& observer)
 {
     for (std::size_t n = journal_.rows(); n-- > 0;) {
         journal::RowRecord row = journal_.row(n);
+        observer.rowStarted(row.table);
         revertRow(row, observer);
         ++totals_.rows;
         observer.rowDone(totals_);
