@@ -5,6 +5,7 @@
 // database goes through an independent connection.
 
 #include "journal/reader.h"
+#include "journal/writer.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/quoting.h"
@@ -176,6 +177,65 @@ TEST_F(LongRunTest, VerifyCountsTheRowsAsTheyStandAndWhatIsLeftToConvert)
     const Json after = parseJson(readFile(dir.file("undone.json")));
     EXPECT_EQ(after.at("journalRows")[0].at("notWritten"), 38);
     EXPECT_EQ(after.at("journalRows")[1].at("notWritten"), 2);
+}
+
+// A killed run may leave its journal's last line cut short: the resume cuts
+// it off (its row was never written) and writes on after the last sound
+// record. Anything else that disagrees is refused before a write.
+TEST_F(LongRunTest, AResumeCutsATornLastLineAndRefusesWhatDisagrees)
+{
+    const std::string journal = dir.file("run.journal.jsonl");
+    const auto bigBefore = snapshot(big);
+    // small first, with nothing to write: the resume starts at big.
+    ASSERT_EQ(runCli({"--dsn", bench.dsn, "--table", small, "--table", big, "--journal", journal, "--batch", "4",
+                      "--exclude", small + ".note"})
+                  .exitCode,
+              0);
+    const std::string sound = readFile(journal);
+    const std::size_t rows = journal::readJournal(journal).rows.size();
+
+    const std::string torn = sound + "{\"record\":\"row\",\"row\":" + std::to_string(rows + 1) + ",\"table\":\"";
+    writeFile(journal, torn);
+    const auto resumed = runCli({"--resume", journal});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_NE(resumed.err.find("is incomplete"), std::string::npos) << resumed.err;
+    EXPECT_EQ(readFile(journal), sound) << "the torn line is cut off and nothing is left to write";
+    EXPECT_NE(resumed.out.find(small + ": done by the run resumed"), std::string::npos)
+        << "the tables before the one it stopped in are done" << resumed.out;
+
+    // A journal of a run that did not record its tables and options.
+    journal::Header old = journal::readJournal(journal).header;
+    old.run.reset();
+    const std::string older = dir.file("older.journal.jsonl");
+    { journal::JournalWriter writer(older, old); }
+    // A line damaged in the middle: its row may have been written.
+    std::string damaged = sound;
+    damaged[damaged.find("\"row\":1,") + 7] = '7';
+    const std::string middle = dir.file("damaged.journal.jsonl");
+    writeFile(middle, damaged);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--resume", journal, "--dsn", "Other"}, "--dsn Other is not what the journal"},
+        {{"--resume", journal, "--user", "someone"}, "--user someone is not what the journal"},
+        {{"--resume", journal, "--from", "abcdefghij", "--to", "ABCDEFGHIJ"}, "--from/--to"},
+        {{"--resume", journal, "--exclude", big + ".city"}, "--exclude " + big + ".city is not what the journal"},
+        {{"--resume", journal, "--protect", "email"}, "--protect email is not what the journal"},
+        {{"--resume", older}, "does not record its run's tables"},
+        {{"--resume", middle}, "a journal is resumed only when at most its last line was cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto r = runCli(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readFile(journal), sound) << "a refused resume writes nothing";
+    ASSERT_EQ(runCli({"--undo", journal}).exitCode, 0);
+    EXPECT_TRUE(snapshot(big) == bigBefore);
 }
 
 } // namespace
