@@ -28,7 +28,9 @@ std::string tableLine(const VerifiedTable& t)
     return text::toUtf8(t.table) + ": " + std::to_string(t.asWritten) + " rows as the run wrote them, "
            + std::to_string(t.changed) + " changed since, " + std::to_string(t.gone) + " gone, "
            + std::to_string(t.notWritten) + " never written (or undone)"
-           + (t.unchecked ? ", " + std::to_string(t.unchecked) + " not checked" : std::string());
+           + (t.unchecked ? ", " + std::to_string(t.unchecked) + " not checked" : std::string())
+           + (t.superseded ? " (" + std::to_string(t.superseded) + " older records of rows recorded again)"
+                           : std::string());
 }
 
 } // namespace
@@ -120,7 +122,9 @@ void Verify::rowDone(const undo::Totals& now)
         return;
     const long long written = now.reverted - before_.reverted;
     const long long before = now.alreadyReverted - before_.alreadyReverted;
-    if (rowGone_)
+    if (now.attemptsNotWritten > before_.attemptsNotWritten)
+        ++row_->superseded; // its row is counted by its newer record
+    else if (rowGone_)
         ++row_->gone;
     else if (rowUnchecked_)
         ++row_->unchecked;
@@ -206,6 +210,7 @@ int Verify::finish(int code, const std::string& remainingReport, const std::stri
                                         {"gone", t.gone},
                                         {"notWritten", t.notWritten},
                                         {"notChecked", t.unchecked},
+                                        {"recordedAgain", t.superseded},
                                         {"examples", t.examples}});
         j["stillToConvert"] = remainingReport.empty()
                                   ? ordered_json()

@@ -122,6 +122,11 @@ TEST_F(LongRunTest, ADeadlineStopsBetweenGroupsAndAResumeFinishesInTheSameJourna
     for (const Row& id : writtenFirst)
         EXPECT_EQ(resumedKeys.count(big + "/" + *id[0]), 0u) << "row " << *id[0] << " written again";
 
+    // Both parts verified as one: a record of the group that was on its way
+    // at the deadline, never written and recorded again, is no difference.
+    const auto verified = runCli({"--verify", journal});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+
     const auto undo = runCli({"--undo", journal, "--report", dir.file("undo.json")});
     ASSERT_EQ(undo.exitCode, 0) << undo.out << undo.err;
     EXPECT_TRUE(parseJson(readFile(dir.file("undo.json"))).at("conflicts").empty());

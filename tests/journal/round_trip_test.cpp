@@ -364,4 +364,15 @@ TEST(JournalRoundTrip, AJournalWrittenOnReadsAsOne)
     EXPECT_TRUE(read.rows[1] == rows[1]);
     EXPECT_THROW(JournalWriter(path, 2, ContinueAt{cc::test::fileBytes(path).size() + 1}), JournalError)
         << "a journal shorter than when it was read";
+
+    // Damage before the end is found (read the thorough way) and named.
+    std::string damaged = cc::test::fileBytes(path);
+    damaged[damaged.find(R"("row":1,)") + 6] = '7';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    const JournalEnd bad = readJournalEnd(path);
+    EXPECT_EQ(bad.rows, 0u);
+    ASSERT_TRUE(bad.damage);
+    EXPECT_FALSE(bad.damage->incomplete);
+    EXPECT_EQ(bad.damage->line, 2u);
+    EXPECT_EQ(bad.damage->linesAfter, 1u);
 }
