@@ -19,13 +19,13 @@ bool digitsOnly(std::string_view s)
 
 std::tm localTm(std::time_t t)
 {
-    std::tm tm{};
 #ifdef _WIN32
-    localtime_s(&tm, &t);
+    return *std::localtime(&t); // the Windows C runtime keeps its result per thread
 #else
+    std::tm tm{};
     localtime_r(&t, &tm);
-#endif
     return tm;
+#endif
 }
 
 } // namespace
