@@ -457,8 +457,8 @@ Options parseOptions(const std::vector<std::string>& args)
     if (o.dryRun && (o.journalFile || o.noJournal))
         throw UsageError("a dry run writes no journal: --journal and --no-journal do not go with --dry-run");
     if (o.resumeJournal && (o.dryRun || o.noJournal || o.journalFile))
-        throw UsageError("--resume writes on in the journal it continues: --dry-run, --scan, --journal and "
-                         "--no-journal do not go with it");
+        throw UsageError("--resume writes on in the journal it continues: --dry-run, --scan, --export-sql, "
+                         "--journal and --no-journal do not go with it");
     if (!given("--dsn") && !o.resumeJournal)
         throw UsageError("--dsn is required");
     if (o.from.has_value() != o.to.has_value())
