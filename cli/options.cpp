@@ -27,13 +27,31 @@ std::string windows1250(const std::string& option, const std::string& utf8)
 // Options that take a value, and flags. Each takes exactly one value per
 // use (never a second word, never a list in brackets); whether it may be
 // given more than once is checked after parsing.
-constexpr const char* kValueOptions[]
-    = {"--dsn",     "--user",         "--password-file", "--table",        "--tables-file", "--exclude", "--include",
-       "--from",    "--to",           "--report",        "--lock-timeout", "--protect",     "--journal", "--undo",
-       "--batch",   "--dictionary",   "--export-sql",    "--stop-at",      "--max-duration", "--resume", "--verify",
-       "--pause",   "--max-rows-per-second"};
+constexpr const char* kValueOptions[] = {"--dsn",
+                                         "--user",
+                                         "--password-file",
+                                         "--table",
+                                         "--tables-file",
+                                         "--exclude",
+                                         "--include",
+                                         "--from",
+                                         "--to",
+                                         "--report",
+                                         "--lock-timeout",
+                                         "--protect",
+                                         "--journal",
+                                         "--undo",
+                                         "--batch",
+                                         "--dictionary",
+                                         "--export-sql",
+                                         "--stop-at",
+                                         "--max-duration",
+                                         "--resume",
+                                         "--verify",
+                                         "--pause",
+                                         "--max-rows-per-second"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include", "--dictionary"};
-constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",          "--all-drivers",
+constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",         "--all-drivers",
                                   "--list-tables", "--no-journal", "--undo-on-other-source", "--no-dictionaries",
                                   "--read-all"};
 
@@ -408,7 +426,8 @@ Options parseOptions(const std::vector<std::string>& args)
         throw UsageError("--list-sources and --list-tables go alone");
     if ((given("--list-sources") || given("--list-tables")) && given("--undo"))
         throw UsageError("--undo goes alone");
-    if (given("--verify") && (given("--undo") || given("--resume") || given("--list-sources") || given("--list-tables")))
+    if (given("--verify")
+        && (given("--undo") || given("--resume") || given("--list-sources") || given("--list-tables")))
         throw UsageError("--verify goes alone");
     if (given("--undo") && given("--resume"))
         throw UsageError("--undo and --resume do not go together");

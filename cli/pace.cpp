@@ -44,8 +44,9 @@ Pace::Clock::duration Pace::wait(long long rows, Clock::time_point now)
     rows_ += rows;
     Clock::duration wait = std::chrono::milliseconds(pauseMs_);
     if (maxRowsPerSecond_ > 0) {
-        const auto due = start_ + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(static_cast<double>(rows_) / maxRowsPerSecond_));
+        const auto due = start_
+                         + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(static_cast<double>(rows_) / maxRowsPerSecond_));
         wait = std::max(wait, due - now);
     }
     return std::max(wait, Clock::duration::zero());

@@ -64,8 +64,7 @@ std::optional<int> Run::prepare()
             return usageError(e.what(), false);
         }
         if (const auto& damage = resume_->end.damage)
-            std::cerr << "codeconvert-cli: "
-                      << journal::damageWarning(journal::displayName(resume_->journal), *damage)
+            std::cerr << "codeconvert-cli: " << journal::damageWarning(journal::displayName(resume_->journal), *damage)
                       << "; the run goes on after the last sound record" << std::endl;
     }
     convert::Boxes source = convert::defaultSourceBoxes(), target = convert::defaultTargetBoxes();
@@ -589,8 +588,9 @@ int Run::stopAtDeadline(std::optional<std::size_t> table)
         else if (t.status == TableStatus::NotReached || t.status == TableStatus::Stopped)
             left += (left.empty() ? "" : ", ") + name;
     }
-    display_.line("Stopped at the deadline (" + stats_.deadline + "): the rows of the last group are written and "
-                  "committed.");
+    display_.line("Stopped at the deadline (" + stats_.deadline
+                  + "): the rows of the last group are written and "
+                    "committed.");
     display_.line("  tables done: " + (done.empty() ? std::string("none") : done));
     if (table)
         display_.line("  stopped in: " + text::toUtf8(stats_.tables[*table].name) + " ("

@@ -57,8 +57,7 @@ int Verify::main()
     journalName_ = journal::displayName(fileName(path));
     const journal::Header& header = undo_->header();
     std::cout << "Verify " << journalName_ << ": the run on " << text::toUtf8(header.dataSource) << ", "
-              << undo_->rowsRecorded() << (undo_->rowsRecorded() == 1 ? " row" : " rows") << " recorded."
-              << std::endl;
+              << undo_->rowsRecorded() << (undo_->rowsRecorded() == 1 ? " row" : " rows") << " recorded." << std::endl;
     if (const auto& damage = undo_->damage())
         std::cout << "Warning: " << journal::damageWarning(journalName_, *damage) << "." << std::endl;
 
@@ -212,9 +211,8 @@ int Verify::finish(int code, const std::string& remainingReport, const std::stri
                                         {"notChecked", t.unchecked},
                                         {"recordedAgain", t.superseded},
                                         {"examples", t.examples}});
-        j["stillToConvert"] = remainingReport.empty()
-                                  ? ordered_json()
-                                  : ordered_json::parse(remainingReport, nullptr, false);
+        j["stillToConvert"]
+            = remainingReport.empty() ? ordered_json() : ordered_json::parse(remainingReport, nullptr, false);
         try {
             report_->commit(j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n");
         } catch (const std::exception& e) {

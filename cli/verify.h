@@ -20,13 +20,13 @@ namespace cc::cli {
 
 // A table's rows as the journal names them, as they stand now.
 struct VerifiedTable {
-    std::string table; // Windows-1250
-    long long asWritten = 0;  // every changed column holds what the run wrote
-    long long changed = 0;    // a column holds another value (changed since, by someone else)
-    long long gone = 0;       // no row answers to its key
-    long long notWritten = 0; // holds the value before the run: never written (a stopped run), or undone
-    long long unchecked = 0;  // the table or the key could not be read (see the lines told)
-    long long superseded = 0; // an older record of a row recorded again later (not written, read again)
+    std::string table;                 // Windows-1250
+    long long asWritten = 0;           // every changed column holds what the run wrote
+    long long changed = 0;             // a column holds another value (changed since, by someone else)
+    long long gone = 0;                // no row answers to its key
+    long long notWritten = 0;          // holds the value before the run: never written (a stopped run), or undone
+    long long unchecked = 0;           // the table or the key could not be read (see the lines told)
+    long long superseded = 0;          // an older record of a row recorded again later (not written, read again)
     std::vector<std::string> examples; // "id=5, naziv: changed since the run, holds …" (UTF-8)
 };
 

@@ -10,10 +10,10 @@
 namespace cc::journal {
 
 struct RowsScanned {
-    std::uint64_t rows = 0;     // sound row lines, numbered 1, 2, ... in order
+    std::uint64_t rows = 0;      // sound row lines, numbered 1, 2, ... in order
     std::uint64_t lastRowAt = 0; // where the last of them begins (0: none)
     std::uint64_t soundBytes = 0;
-    bool tornLastLine = false;   // a last line without its '\n' follows them
+    bool tornLastLine = false; // a last line without its '\n' follows them
 };
 
 // From `offset` (after the header) to the end of `in`. None when anything

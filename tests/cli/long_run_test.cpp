@@ -158,7 +158,9 @@ TEST_F(LongRunTest, VerifyCountsTheRowsAsTheyStandAndWhatIsLeftToConvert)
               std::string::npos)
         << changed.out;
     EXPECT_NE(changed.out.find("id=7, name: changed since the run"), std::string::npos) << changed.out;
-    EXPECT_NE(changed.out.find("Mesarija ^ampa  \xE2\x86\x92  Mesarija \xC4\x8C" "ampa"), std::string::npos)
+    EXPECT_NE(changed.out.find("Mesarija ^ampa  \xE2\x86\x92  Mesarija \xC4\x8C"
+                               "ampa"),
+              std::string::npos)
         << "the row left to convert shows as an example" << changed.out;
     const Json rep = parseJson(readFile(dir.file("changed.json")));
     EXPECT_EQ(rep.at("result"), "differences");
@@ -212,7 +214,9 @@ TEST_F(LongRunTest, AResumeCutsATornLastLineAndRefusesWhatDisagrees)
     journal::Header old = journal::readJournal(journal).header;
     old.run.reset();
     const std::string older = dir.file("older.journal.jsonl");
-    { journal::JournalWriter writer(older, old); }
+    {
+        journal::JournalWriter writer(older, old);
+    }
     // A line damaged in the middle: its row may have been written.
     std::string damaged = sound;
     damaged[damaged.find("\"row\":1,") + 7] = '7';

@@ -65,14 +65,14 @@ TEST(LongRunOptions, ThePaceWaitsAfterAGroup)
     EXPECT_EQ(pause.text(), "pause 300 ms");
 
     Pace rate(0, 100, start);
-    EXPECT_EQ(rate.wait(50, start), 500ms);            // 50 rows are due at 0.5 s
-    EXPECT_EQ(rate.wait(50, start + 200ms), 800ms);    // 100 rows at 1 s
-    EXPECT_EQ(rate.wait(10, start + 5s), 0ms);         // behind the rate: no wait
+    EXPECT_EQ(rate.wait(50, start), 500ms);         // 50 rows are due at 0.5 s
+    EXPECT_EQ(rate.wait(50, start + 200ms), 800ms); // 100 rows at 1 s
+    EXPECT_EQ(rate.wait(10, start + 5s), 0ms);      // behind the rate: no wait
     EXPECT_EQ(rate.text(), "at most 100 rows/s");
 
     Pace both(100, 1000, start);
-    EXPECT_EQ(both.wait(500, start + 100ms), 400ms);   // the rate's wait is longer
-    EXPECT_EQ(both.wait(1, start + 2s), 100ms);        // the pause's is
+    EXPECT_EQ(both.wait(500, start + 100ms), 400ms); // the rate's wait is longer
+    EXPECT_EQ(both.wait(1, start + 2s), 100ms);      // the pause's is
     EXPECT_EQ(both.text(), "pause 100 ms, at most 1000 rows/s");
 
     EXPECT_EQ(parsePauseMs("250"), 250);
