@@ -536,7 +536,9 @@ void Run::closeJournal(int& code)
 {
     if (!journal_ || journal_->failed())
         return;
-    const char* result = stats_.result == RunResult::Interrupted ? "interrupted"
+    // A stop at the deadline is the user's own stop, as Ctrl-C is.
+    const char* result = stats_.result == RunResult::Interrupted || stats_.result == RunResult::Deadline
+                             ? "interrupted"
                          : code == kDone && !anyFailed_          ? "done"
                                                                  : "failed";
     try {
