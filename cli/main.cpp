@@ -11,6 +11,7 @@
 #include "cli/system_text.h"
 #include "cli/table_list.h"
 #include "cli/undo.h"
+#include "cli/verify.h"
 #include "odbc/connection.h"
 #include "text/cp1250.h"
 #include "version/version.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     case cli::Command::ListSources: return listSources(options.allDrivers);
     case cli::Command::ListTables: return listTables(options);
     case cli::Command::Undo: return cli::Undo(options).main();
+    case cli::Command::Verify: return cli::Verify(options).main();
     case cli::Command::Run: break;
     }
     return cli::Run(options).main();

@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
 #include "classify/dictionaries.h"
+#include "cli/deadline.h"
+#include "cli/pace.h"
 #include "cli/table_list.h"
 #include "text/cp1250.h"
 
@@ -26,12 +28,31 @@ std::string windows1250(const std::string& option, const std::string& utf8)
 // Options that take a value, and flags. Each takes exactly one value per
 // use (never a second word, never a list in brackets); whether it may be
 // given more than once is checked after parsing.
-constexpr const char* kValueOptions[]
-    = {"--dsn",   "--user",       "--password-file", "--table",        "--tables-file", "--exclude", "--include",
-       "--from",  "--to",         "--report",        "--lock-timeout", "--protect",     "--journal", "--undo",
-       "--batch", "--dictionary", "--export-sql"};
+constexpr const char* kValueOptions[] = {"--dsn",
+                                         "--user",
+                                         "--password-file",
+                                         "--table",
+                                         "--tables-file",
+                                         "--exclude",
+                                         "--include",
+                                         "--from",
+                                         "--to",
+                                         "--report",
+                                         "--lock-timeout",
+                                         "--protect",
+                                         "--journal",
+                                         "--undo",
+                                         "--batch",
+                                         "--dictionary",
+                                         "--export-sql",
+                                         "--stop-at",
+                                         "--max-duration",
+                                         "--resume",
+                                         "--verify",
+                                         "--pause",
+                                         "--max-rows-per-second"};
 constexpr const char* kRepeatable[] = {"--table", "--exclude", "--include", "--dictionary"};
-constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",          "--all-drivers",
+constexpr const char* kFlags[] = {"--dry-run",     "--scan",       "--list-sources",         "--all-drivers",
                                   "--list-tables", "--no-journal", "--undo-on-other-source", "--no-dictionaries",
                                   "--read-all"};
 
@@ -73,6 +94,11 @@ const char* fullUsageText()
            "                  [--protect KIND[,KIND...]] [--report FILE]\n"
            "                  [--dictionary PATH... | --no-dictionaries]\n"
            "                  [--journal FILE | --no-journal]\n"
+           "                  [--pause MS] [--max-rows-per-second N]\n"
+           "                  [--stop-at HH:MM] [--max-duration DURATION]\n"
+           "  codeconvert-cli --resume JOURNAL [--password-file FILE] [--batch ROWS] [...]\n"
+           "  codeconvert-cli --verify JOURNAL [--dsn NAME] [--user NAME] [--password-file FILE]\n"
+           "                  [--report FILE]\n"
            "  codeconvert-cli --undo JOURNAL [--dsn NAME] [--user NAME] [--password-file FILE]\n"
            "                  [--lock-timeout SECONDS] [--dry-run] [--report FILE]\n"
            "                  [--undo-on-other-source]\n"
@@ -182,6 +208,36 @@ const char* fullUsageText()
            "                          source or database is not the journal's run's (the\n"
            "                          undo refuses that otherwise, before any write)\n"
            "\n"
+           "Long runs:\n"
+           "  --pause MS              wait MS milliseconds after each group is committed\n"
+           "                          (1 to 600000), so that the application and the\n"
+           "                          replicas keep up; no write transaction or row lock\n"
+           "                          of the run is open while it waits\n"
+           "  --max-rows-per-second N write at most N rows a second on average (1 to\n"
+           "                          10000000), waiting after a group as long as needed;\n"
+           "                          the progress shows the pace\n"
+           "  --stop-at TIME          stop at this local time HH:MM (the next such time:\n"
+           "                          today's or, once passed, tomorrow's): the group on\n"
+           "                          its way is written and committed, the journal\n"
+           "                          closed; exit 3\n"
+           "  --max-duration DURATION stop after this long, as --stop-at does: 90m, 2h,\n"
+           "                          1h30m, 45s (1 s to 7 days); with --stop-at the\n"
+           "                          earlier counts\n"
+           "  --resume JOURNAL        go on with the run of JOURNAL where it stopped (the\n"
+           "                          deadline, Ctrl-C, a lost connection, a killed\n"
+           "                          process): its data source, user, tables, map and\n"
+           "                          --exclude, --include and --protect are the journal's\n"
+           "                          (given otherwise, refused); it starts at the table it\n"
+           "                          stopped in and writes on in JOURNAL, so one --undo\n"
+           "                          reverts both parts. A last line cut short is dropped\n"
+           "  --verify JOURNAL        read every row JOURNAL names and count per table the\n"
+           "                          rows still as the run wrote them, changed since,\n"
+           "                          gone, never written; then read the run's tables as a\n"
+           "                          dry run: the rows that still hold a source character\n"
+           "                          in a column it converts, per column with examples.\n"
+           "                          Writes nothing; exit 0 when all is as the run left\n"
+           "                          it and nothing is left to convert, else 1\n"
+           "\n"
            "Information:\n"
            "  --list-sources          the data sources of the \"SQL Server\" driver, sorted\n"
            "                          by name, ASCII letter case ignored\n"
@@ -206,7 +262,9 @@ const char* fullUsageText()
            "     overwrite an input, unknown exclusion or inclusion, or rejected\n"
            "     character map; with --undo also a journal that is no regular file or\n"
            "     holds two journals joined, or another data source than the run's;\n"
-           "     nothing was written.\n";
+           "     nothing was written.\n"
+           "  3  the run stopped at its deadline (--stop-at, --max-duration); what it\n"
+           "     wrote is committed and journaled: --resume JOURNAL goes on.\n";
 }
 
 // The usage without --dictionary, for a build that refuses it.
@@ -271,8 +329,10 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError(name + " is given twice");
 
     Options o;
-    if (given("--dsn"))
+    if (given("--dsn")) {
         o.dataSource = windows1250("--dsn", values("--dsn").front());
+        o.dataSourceGiven = true;
+    }
     if (given("--user")) {
         o.userName = windows1250("--user", values("--user").front());
         o.userGiven = true;
@@ -319,6 +379,21 @@ Options parseOptions(const std::vector<std::string>& args)
         if (o.undoJournal->empty())
             throw UsageError("--undo needs a journal file");
     }
+    if (given("--pause"))
+        o.pauseMs = parsePauseMs(values("--pause").front());
+    if (given("--max-rows-per-second"))
+        o.maxRowsPerSecond = parseRowsPerSecond(values("--max-rows-per-second").front());
+    if (given("--stop-at"))
+        o.stopAt = parseClockTime(values("--stop-at").front());
+    if (given("--max-duration"))
+        o.maxDuration = parseDuration(values("--max-duration").front());
+    for (const char* name : {"--resume", "--verify"})
+        if (given(name) && values(name).front().empty())
+            throw UsageError(std::string(name) + " needs a journal file");
+    if (given("--resume"))
+        o.resumeJournal = values("--resume").front();
+    if (given("--verify"))
+        o.verifyJournal = values("--verify").front();
     if (given("--protect")) {
         try {
             o.protect = classify::parseKinds(values("--protect").front());
@@ -355,8 +430,15 @@ Options parseOptions(const std::vector<std::string>& args)
         throw UsageError("--list-sources and --list-tables go alone");
     if ((given("--list-sources") || given("--list-tables")) && given("--undo"))
         throw UsageError("--undo goes alone");
+    if (given("--verify")
+        && (given("--undo") || given("--resume") || given("--list-sources") || given("--list-tables")))
+        throw UsageError("--verify goes alone");
+    if (given("--undo") && given("--resume"))
+        throw UsageError("--undo and --resume do not go together");
     if (given("--undo"))
         o.command = Command::Undo;
+    if (given("--verify"))
+        o.command = Command::Verify;
     if (given("--list-sources"))
         o.command = Command::ListSources;
     if (given("--list-tables"))
@@ -385,6 +467,9 @@ Options parseOptions(const std::vector<std::string>& args)
         onlyThese("--undo", {"--dsn", "--user", "--password-file", "--lock-timeout", "--dry-run", "--report",
                              "--undo-on-other-source"});
         return o;
+    case Command::Verify:
+        onlyThese("--verify", {"--dsn", "--user", "--password-file", "--lock-timeout", "--report"});
+        return o;
     default: break;
     }
 
@@ -394,7 +479,10 @@ Options parseOptions(const std::vector<std::string>& args)
         throw UsageError("--journal and --no-journal do not go together");
     if (o.dryRun && (o.journalFile || o.noJournal))
         throw UsageError("a dry run writes no journal: --journal and --no-journal do not go with --dry-run");
-    if (!given("--dsn"))
+    if (o.resumeJournal && (o.dryRun || o.noJournal || o.journalFile))
+        throw UsageError("--resume writes on in the journal it continues: --dry-run, --scan, --export-sql, "
+                         "--journal and --no-journal do not go with it");
+    if (!given("--dsn") && !o.resumeJournal)
         throw UsageError("--dsn is required");
     if (o.from.has_value() != o.to.has_value())
         throw UsageError("--from and --to go together");

@@ -5,6 +5,8 @@
 
 #include "classify/kinds.h"
 
+#include <chrono>
+
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +22,7 @@ enum class Command {
     Help,
     Version, // the program's version
     Undo,    // revert a run from its journal
+    Verify,  // check the rows a run's journal names, and what is left to convert
 };
 
 // Changed rows per transaction unless --batch says otherwise: big enough
@@ -57,6 +60,14 @@ struct Options {
     bool readAll = false;                   // --read-all: every row, not only those that may change
     std::optional<std::string> exportSql;   // --export-sql FILE: a dry run (dryRun is set) that writes a script
     bool allDrivers = false;
+    // Long runs (cli/deadline.h, cli/resume.h, cli/verify.h).
+    std::optional<int> stopAt;                       // --stop-at: minutes after local midnight
+    std::optional<std::chrono::seconds> maxDuration; // --max-duration
+    std::optional<std::string> resumeJournal;        // --resume JOURNAL
+    std::optional<std::string> verifyJournal;        // --verify JOURNAL
+    int pauseMs = 0;                                 // --pause: after each group written
+    long long maxRowsPerSecond = 0;                  // --max-rows-per-second: 0, no bound
+    bool dataSourceGiven = false;                    // --dsn given (a resume takes the journal's otherwise)
 };
 
 // A command line that cannot be used, or input that cannot be taken: exit

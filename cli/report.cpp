@@ -20,6 +20,8 @@ const char* statusName(TableStatus s)
     case TableStatus::Excluded: return "excluded";
     case TableStatus::Done: return "done";
     case TableStatus::Failed: return "failed";
+    case TableStatus::Stopped: return "stopped";
+    case TableStatus::DoneBefore: return "done-before";
     case TableStatus::NotReached: break;
     }
     return "not-reached";
@@ -31,6 +33,7 @@ const char* resultName(RunResult r)
     case RunResult::Failed: return "failed";
     case RunResult::Interrupted: return "interrupted";
     case RunResult::Refused: return "refused";
+    case RunResult::Deadline: return "deadline";
     case RunResult::Done: break;
     }
     return "done";
@@ -46,6 +49,7 @@ ordered_json failureJson(const Failure& f, const std::string* table)
         j["table"] = text::toUtf8(*table);
     j["message"] = shownMessage(f.message);
     j["interrupted"] = f.interrupted;
+    j["deadline"] = f.deadline;
     j["sqlStates"] = ordered_json::array();
     for (const auto& r : f.records)
         j["sqlStates"].push_back(text::toUtf8(r.SqlState));
@@ -95,6 +99,10 @@ std::string reportJson(const RunStats& s)
     }
     j["started"] = s.started;
     j["journal"] = s.journal.empty() ? ordered_json() : ordered_json(s.journal);
+    if (!s.deadline.empty())
+        j["deadline"] = s.deadline;
+    if (!s.resumed.empty())
+        j["resumes"] = s.resumed;
     j["elapsedSeconds"] = seconds(s.seconds);
     j["result"] = resultName(s.result);
     j["totals"] = {{"tables", s.totals.tables},

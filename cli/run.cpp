@@ -59,6 +59,16 @@ int Run::main()
 // no connection, and nothing is created before every input has been read.
 std::optional<int> Run::prepare()
 {
+    if (options_.resumeJournal) {
+        try {
+            resume_ = resumeRun(options_);
+        } catch (const UsageError& e) {
+            return usageError(e.what(), false);
+        }
+        if (const auto& damage = resume_->end.damage)
+            std::cerr << "codeconvert-cli: " << journal::damageWarning(journal::displayName(resume_->journal), *damage)
+                      << "; the run goes on after the last sound record" << std::endl;
+    }
     convert::Boxes source = convert::defaultSourceBoxes(), target = convert::defaultTargetBoxes();
     if (options_.from) {
         // The joined texts stand in the first box; only joined lengths count.
@@ -75,7 +85,11 @@ std::optional<int> Run::prepare()
     try {
         if (options_.tablesFile)
             fileTables_ = readTablesFile(*options_.tablesFile);
-        password_ = readPassword(options_.passwordFile);
+        if (resume_ && fileTables_) {
+            checkResumedTables(*resume_, *fileTables_);
+            fileTables_.reset();
+        }
+        password_ = givenPassword_ ? *givenPassword_ : readPassword(options_.passwordFile);
         // The journal of a real run is made later, once the connection is
         // up; its name is checked here with the others.
         const std::optional<std::string> journal
@@ -120,6 +134,9 @@ std::optional<int> Run::prepare()
     stats_.from = map_.from;
     stats_.to = map_.to;
     stats_.started = journal::isoUtc(started_);
+    deadline_ = Deadline(options_.stopAt, options_.maxDuration);
+    if (deadline_.set())
+        stats_.deadline = localTimeText(*deadline_.at());
     return std::nullopt;
 }
 
@@ -130,13 +147,16 @@ std::optional<int> Run::openJournal()
 {
     if (options_.dryRun || options_.noJournal)
         return std::nullopt;
+    const std::string database = converter_.connection().infoText(SQL_DATABASE_NAME).value_or(std::string());
+    if (resume_)
+        return continueJournal(database);
     const std::filesystem::path path = options_.journalFile
                                            ? fileName(*options_.journalFile)
                                            : journal::defaultJournalPath({}, options_.dataSource, started_);
     journal::Header header;
     header.dataSource = options_.dataSource;
     // What the undo compares with its own connection's.
-    header.database = converter_.connection().infoText(SQL_DATABASE_NAME).value_or(std::string());
+    header.database = database;
     // Where the undo finds the tables named without a schema.
     header.defaultSchema = defaultSchema_;
     header.userName = options_.userName;
@@ -144,6 +164,15 @@ std::optional<int> Run::openJournal()
     header.to = map_.to;
     header.started = started_;
     header.program = std::string("codeconvert-cli ") + programVersion();
+    // What --resume takes from here: the run's tables and column options.
+    journal::RunSettings run;
+    for (const auto& t : stats_.tables)
+        run.tables.push_back(t.name);
+    run.exclusions = options_.exclusions;
+    run.inclusions = options_.inclusions;
+    run.protect = options_.protect.empty() ? std::string() : classify::kindList(options_.protect);
+    run.readAll = options_.readAll;
+    header.run = std::move(run);
     try {
         // The default name holds the start second: a second run within the
         // same second gets the next free number instead of a refusal.
@@ -222,6 +251,27 @@ std::optional<int> Run::writeScript()
     return std::nullopt;
 }
 
+// --resume: the journal continued after its last sound record, on the
+// database its run wrote to.
+std::optional<int> Run::continueJournal(const std::string& database)
+{
+    const std::string name = journal::displayName(resume_->journal);
+    const journal::Header& h = resume_->end.header;
+    if (!h.database.empty() && !database.empty() && h.database != database)
+        return refuse("the connection reaches the database " + text::toUtf8(database) + ", not "
+                      + text::toUtf8(h.database) + " as the run of the journal " + name + " did: nothing was written");
+    try {
+        journal_.emplace(resume_->journal, resume_->end.rows, journal::ContinueAt{resume_->end.soundBytes});
+    } catch (const journal::JournalError& e) {
+        return refuse(std::string(e.what()) + "; nothing was written");
+    }
+    stats_.journal = name;
+    stats_.resumed = name;
+    display_.line("Journal: " + name + " (resumed after row " + std::to_string(resume_->end.rows) + ", at table "
+                  + text::toUtf8(stats_.tables.at(resume_->firstTable).name) + ")");
+    return std::nullopt;
+}
+
 // One connection attempt; the table list from the data source only when the
 // command line names no tables.
 std::optional<int> Run::connect()
@@ -233,7 +283,9 @@ std::optional<int> Run::connect()
         // SQLite's driver waits by its connection's "Timeout": connected
         // again with the lock timeout there, before the tables are listed.
         dataset::connectWithLockTimeout(converter_.Database, options_.lockTimeoutSeconds);
-        if (fileTables_)
+        if (resume_)
+            tables = resume_->end.header.run->tables;
+        else if (fileTables_)
             tables = *fileTables_;
         else if (!options_.tables.empty())
             tables = options_.tables;
@@ -306,10 +358,15 @@ std::optional<int> Run::checkColumns()
     for (auto& t : stats_.tables)
         if (exclusions_.table(t.name))
             t.status = TableStatus::Excluded;
+    if (resume_)
+        for (std::size_t i = 0; i < resume_->firstTable; ++i)
+            if (stats_.tables[i].status != TableStatus::Excluded)
+                stats_.tables[i].status = TableStatus::DoneBefore;
 
     for (std::size_t i = 0; i < stats_.tables.size(); ++i) {
         const std::string& name = stats_.tables[i].name;
-        if (exclusions_.table(name) || (exclusions_.columnsOf(name).empty() && inclusions_.columnsOf(name).empty()))
+        if (exclusions_.table(name) || stats_.tables[i].status == TableStatus::DoneBefore
+            || (exclusions_.columnsOf(name).empty() && inclusions_.columnsOf(name).empty()))
             continue;
         try {
             const std::vector<dataset::Field> columns = converter_.describeTable(name);
@@ -375,6 +432,14 @@ std::optional<int> Run::convertTables()
             = [this](const dataset::RowChange& change) { journal_->append(journal_values::rowRecord(change)); };
         converter_.Options.beforeGroupSent = [this] { journal_->sync(); };
     }
+    pace_ = Pace(options_.pauseMs, options_.maxRowsPerSecond);
+    if (pace_.set() && !options_.dryRun) {
+        converter_.Options.afterWrite = [this](long long rows) {
+            pace_.afterWrite(rows, [this] { return stopRequested() || deadline_.reached(); });
+        };
+        display_.setPace(pace_.text());
+        display_.line("Pace: " + pace_.text() + ", waited after each group is committed.");
+    }
     converter_.Options.excluded
         = [this](const std::string& table, const std::string& column) { return leftOut(table, column); };
     if (script_)
@@ -387,15 +452,24 @@ std::optional<int> Run::convertTables()
         converter_.Options.keepText = [&scan](const std::string& column, std::string_view value,
                                               const convert::KeepPart& keep) { scan.keepText(column, value, keep); };
 
-    RunCollector collector(stats_, display_, stopRequested);
+    RunCollector collector(stats_, display_, [this] { checkStop(); });
     for (std::size_t i = 0; i < stats_.tables.size(); ++i) {
         TableStats& table = stats_.tables[i];
         if (table.status == TableStatus::Excluded) {
             display_.tableExcluded(table.name);
             continue;
         }
-        if (stopRequested())
-            return fail(failureOf(Interrupted()), std::nullopt);
+        if (table.status == TableStatus::DoneBefore) {
+            display_.line(summaryLine(table, options_.dryRun));
+            continue;
+        }
+        try {
+            checkStop();
+        } catch (const DeadlineReached&) {
+            return stopAtDeadline(std::nullopt);
+        } catch (const Interrupted& e) {
+            return fail(failureOf(e), std::nullopt);
+        }
         std::optional<Failure> failure;
         collector.beginTable(i);
         table.readWholeBecause = readWholeBecause; // unless the engine tells otherwise
@@ -423,6 +497,11 @@ std::optional<int> Run::convertTables()
             }
         scan.fill(table);
         collector.endTable(std::move(columns), failure);
+        if (failure && failure->deadline) {
+            table.status = TableStatus::Stopped;
+            table.failure.reset();
+            return stopAtDeadline(i);
+        }
         if (failure) {
             // A script stops where a run would: it is not written.
             if (!options_.dryRun || failure->interrupted || script_)
@@ -479,7 +558,7 @@ int Run::finish(int code, bool summary)
     closeJournal(code);
     stats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
     stats_.totals = totalsOf(stats_.tables);
-    if (summary)
+    if (summary && !quiet_)
         summarise();
     if (report_) {
         try {
@@ -500,7 +579,9 @@ void Run::closeJournal(int& code)
 {
     if (!journal_ || journal_->failed())
         return;
-    const char* result = stats_.result == RunResult::Interrupted ? "interrupted"
+    // A stop at the deadline is the user's own stop, as Ctrl-C is.
+    const char* result = stats_.result == RunResult::Interrupted || stats_.result == RunResult::Deadline
+                             ? "interrupted"
                          : code == kDone && !anyFailed_          ? "done"
                                                                  : "failed";
     try {
@@ -524,6 +605,45 @@ int Run::refuse(const std::string& message)
     display_.endBar();
     usageError(message, false);
     return finish(kUsage);
+}
+
+void Run::checkStop() const
+{
+    if (stopRequested())
+        throw Interrupted();
+    if (deadline_.reached())
+        throw DeadlineReached();
+}
+
+// The deadline came (--stop-at, --max-duration): the group on its way is
+// written and committed, and the journal holds every row written. Not a
+// failure: exit 3, and what is done and what is left.
+int Run::stopAtDeadline(std::optional<std::size_t> table)
+{
+    stats_.result = RunResult::Deadline;
+    stats_.failure = failureOf(DeadlineReached());
+    stats_.failedTable = table;
+    display_.endBar();
+    std::string done, left;
+    for (std::size_t i = 0; i < stats_.tables.size(); ++i) {
+        const TableStats& t = stats_.tables[i];
+        const std::string name = text::toUtf8(t.name);
+        if (t.status == TableStatus::Done || t.status == TableStatus::DoneBefore)
+            done += (done.empty() ? "" : ", ") + name;
+        else if (t.status == TableStatus::NotReached || t.status == TableStatus::Stopped)
+            left += (left.empty() ? "" : ", ") + name;
+    }
+    display_.line("Stopped at the deadline (" + stats_.deadline
+                  + "): the rows of the last group are written and "
+                    "committed.");
+    display_.line("  tables done: " + (done.empty() ? std::string("none") : done));
+    if (table)
+        display_.line("  stopped in: " + text::toUtf8(stats_.tables[*table].name) + " ("
+                      + std::to_string(stats_.tables[*table].rowsChanged) + " rows changed in it so far)");
+    display_.line("  left: " + (left.empty() ? std::string("none") : left));
+    if (journal_)
+        display_.line("  to go on: codeconvert-cli --resume " + stats_.journal);
+    return finish(kDeadline);
 }
 
 // A failure that ends the run (exit 1).

@@ -2,9 +2,12 @@
 // A run (or dry run) of codeconvert-cli, step by step: prepare, connect,
 // check the column options, convert the tables, summarise.
 
+#include "cli/deadline.h"
 #include "cli/exclusions.h"
+#include "cli/pace.h"
 #include "cli/options.h"
 #include "cli/report_file.h"
+#include "cli/resume.h"
 #include "cli/run_stats.h"
 #include "cli/scan.h"
 #include "cli/terminal.h"
@@ -20,7 +23,7 @@
 namespace cc::cli {
 
 // The exit codes.
-constexpr int kDone = 0, kFailed = 1, kUsage = 2;
+constexpr int kDone = 0, kFailed = 1, kUsage = 2, kDeadline = 3;
 
 // A usage error on standard error (with the usage text when asked); kUsage.
 int usageError(const std::string& message, bool withUsage);
@@ -29,11 +32,17 @@ class Run {
 public:
     explicit Run(const Options& options);
     int main();
+    // A password read already (--verify reads it once for both its parts).
+    void usePassword(std::string password) { givenPassword_ = std::move(password); }
+    // Before the closing lines (--verify shows its own).
+    void quiet() { quiet_ = true; }
+    const RunStats& stats() const noexcept { return stats_; }
 
 private:
     // Each step returns an exit code when the run ends in it.
     std::optional<int> prepare();
     std::optional<int> openJournal();
+    std::optional<int> continueJournal(const std::string& database);
     std::optional<int> connect();
     std::vector<std::string> readOnce(const std::vector<std::string>& tables,
                                       const std::vector<datasource::TableIdentity>& identities);
@@ -45,6 +54,9 @@ private:
 
     int refuse(const std::string& message);
     int fail(const Failure& failure, std::optional<std::size_t> table);
+    int stopAtDeadline(std::optional<std::size_t> table);
+    // Raises Interrupted (Ctrl-C) or DeadlineReached when the run is to stop.
+    void checkStop() const;
     int finish(int code, bool summary = false);
     void closeJournal(int& code);
 
@@ -53,7 +65,7 @@ private:
     bool leftOut(const std::string& table, const std::string& column) const;
     bool skipped(const std::string& table, const dataset::Field& field) const;
 
-    const Options& options_;
+    Options options_; // a copy: --resume fills in the journal's choices
     RunStats stats_;
     std::optional<ReportFile> report_;
     std::optional<journal::JournalWriter> journal_;
@@ -72,6 +84,11 @@ private:
     std::optional<classify::Dictionaries> words_; // --scan: the dictionaries it looks words up in
     bool anyFailed_ = false;
     bool journalLost_ = false; // gone from its path at the end: the run is not done
+    Deadline deadline_;
+    Pace pace_;
+    std::optional<ResumePoint> resume_;
+    std::optional<std::string> givenPassword_;
+    bool quiet_ = false;
 };
 
 } // namespace cc::cli

@@ -15,6 +15,9 @@ Failure failureOf(const std::exception& error)
     if (dynamic_cast<const Interrupted*>(&error)) {
         f.message = error.what();
         f.interrupted = true;
+    } else if (dynamic_cast<const DeadlineReached*>(&error)) {
+        f.message = error.what();
+        f.deadline = true;
     } else if (const auto* odbc = dynamic_cast<const EODBC*>(&error)) {
         f.message = odbc->message();
         f.records = odbc->records();
@@ -71,10 +74,10 @@ Example excerpt(std::string_view before, std::string_view after, std::size_t wid
     return {cut(before), cut(after)};
 }
 
-RunCollector::RunCollector(RunStats& stats, Display& display, std::function<bool()> stopRequested)
+RunCollector::RunCollector(RunStats& stats, Display& display, std::function<void()> stopCheck)
     : stats_(stats),
       display_(display),
-      stopRequested_(std::move(stopRequested))
+      stopCheck_(std::move(stopCheck))
 {
 }
 
@@ -166,8 +169,8 @@ void RunCollector::rowDone(long long w, long long v, bool changed)
         pending_.clear();
         display_.rows(w, v);
     }
-    if (stopRequested_ && stopRequested_())
-        throw Interrupted();
+    if (stopCheck_)
+        stopCheck_();
 }
 
 } // namespace cc::cli

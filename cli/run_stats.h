@@ -40,10 +40,13 @@ struct Failure {
     std::string message;
     std::vector<TErrorRec> records; // empty for the product's own checks
     bool interrupted = false;
+    bool deadline = false; // --stop-at or --max-duration: not a failure, a stop
 };
 Failure failureOf(const std::exception& error);
 
-enum class TableStatus { NotReached, Excluded, Done, Failed };
+// Stopped: at the deadline, the group on its way written; DoneBefore: by the
+// run that --resume continues.
+enum class TableStatus { NotReached, Excluded, Done, Failed, Stopped, DoneBefore };
 
 struct TableStats {
     std::string name;
@@ -68,7 +71,7 @@ struct TableStats {
     ColumnStats& column(const std::string& name);
 };
 
-enum class RunResult { Done, Failed, Interrupted, Refused };
+enum class RunResult { Done, Failed, Interrupted, Refused, Deadline };
 
 struct Totals {
     long long tables = 0, excludedTables = 0;
@@ -83,6 +86,8 @@ struct RunStats {
     std::string from, to; // the map in force
     std::string started;  // UTC, ISO 8601
     std::string journal;  // the journal's path (UTF-8), empty when none
+    std::string deadline; // --stop-at or --max-duration: when, as local time; empty when none
+    std::string resumed;  // --resume: the journal continued (UTF-8)
     double seconds = 0;
     RunResult result = RunResult::Done;
     std::vector<TableStats> tables;
@@ -117,12 +122,20 @@ public:
     Interrupted() : std::runtime_error("Interrupted by the user") {}
 };
 
+// Raised inside a run when its deadline (--stop-at, --max-duration) has come.
+class DeadlineReached : public std::runtime_error {
+public:
+    DeadlineReached() : std::runtime_error("Stopped at the deadline") {}
+};
+
 // Collects the figures of one table at a time from the engine's run hooks;
 // a change counts only once its row is done (written, or in a dry run would
 // be), so a row whose write failed is not counted.
 class RunCollector : public convert::RunObserver {
 public:
-    RunCollector(RunStats& stats, Display& display, std::function<bool()> stopRequested);
+    // stopCheck raises (Interrupted, DeadlineReached) when the run is to
+    // stop; it is called after each row is done.
+    RunCollector(RunStats& stats, Display& display, std::function<void()> stopCheck);
 
     void beginTable(std::size_t index);
     // The table ended: its text columns (result order; excluded marked by
@@ -147,7 +160,7 @@ private:
     };
     RunStats& stats_;
     Display& display_;
-    std::function<bool()> stopRequested_;
+    std::function<void()> stopCheck_;
     TableStats* table_ = nullptr;
     std::vector<Pending> pending_;
     std::chrono::steady_clock::time_point began_;

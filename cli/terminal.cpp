@@ -216,10 +216,12 @@ std::string summaryLine(const TableStats& t, bool dryRun)
         return name + ": excluded";
     if (t.status == TableStatus::NotReached)
         return name + ": not reached";
+    if (t.status == TableStatus::DoneBefore)
+        return name + ": done by the run resumed";
     const char* would = dryRun ? " would change" : " changed";
     std::string figures = plural(t.rowsChanged, "row", "rows") + would + ", "
                           + plural(t.valuesChanged, "value", "values") + would + " (" + secondsText(t.seconds) + ")";
-    if (t.status == TableStatus::Failed)
+    if (t.status == TableStatus::Failed || t.status == TableStatus::Stopped)
         return name + ": " + (dryRun ? "would stop" : "stopped") + " after " + std::to_string(t.rowsRead)
                + (t.rowsRead == 1 ? " row read, " : " rows read, ") + figures;
     return name + ": " + plural(t.rowsRead, "row", "rows") + " read, " + figures;
@@ -250,7 +252,7 @@ void Display::line(const std::string& utf8)
 void Display::tableStarted(const std::string& name)
 {
     endBar();
-    name_ = text::toUtf8(name);
+    name_ = text::toUtf8(name) + (pace_.empty() ? "" : " (" + pace_ + ")");
     began_ = lastShown_ = Clock::now();
     if (interactive_) {
         drawBar(0, 0);

@@ -50,6 +50,9 @@ public:
     void rows(long long done, long long count);
     void tableEnded(const TableStats& table, bool dryRun);
     void tableExcluded(const std::string& name);
+    // The run's pace (--pause, --max-rows-per-second), shown after each
+    // table's name in its progress.
+    void setPace(const std::string& utf8) { pace_ = utf8; }
     // A line of its own (UTF-8), after the bar if one is shown.
     void line(const std::string& utf8);
     // Ends a bar in progress, so that another stream can write.
@@ -63,6 +66,7 @@ private:
     bool interactive_;
     std::size_t width_;
     std::string name_; // UTF-8
+    std::string pace_;
     Clock::time_point began_, lastShown_;
     bool barOpen_ = false;
     std::size_t barWidth_ = 0; // columns of the bar on screen

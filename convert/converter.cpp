@@ -287,6 +287,9 @@ void Converter::reportRow(long long w, long long v, bool changed)
 {
     observer_->rowDone(w, v, changed);
     observer_->progress(progressPosition(w, v));
+    // Row by row, each changed row is committed before it is told.
+    if (changed && Options.afterWrite && !Options.dryRun && Options.batchRows <= 1)
+        Options.afterWrite(1);
 }
 
 // A row read in a grouped run: a changed row waits for its group; an
@@ -407,6 +410,7 @@ void Converter::reportGroup(SentGroup& group, std::exception_ptr sendFailure, lo
     };
     // A rolled-back group: the rows before its first are the last reported.
     const long long end = rolledBack ? group.firstKept() - 1 : group.last;
+    long long rowsWritten = 0;
     group.eachRowUpTo(end, [&](long long w, long long kept) {
         if (kept < 0) {
             tell([&] { reportRow(w, v, false); });
@@ -421,7 +425,10 @@ void Converter::reportGroup(SentGroup& group, std::exception_ptr sendFailure, lo
                 changed.push_back(f);
         tell([&] { reportChanges(rows[i].fields, changed); });
         tell([&] { reportRow(w, v, !changed.empty()); });
+        rowsWritten += !changed.empty();
     });
+    if (!failure && rowsWritten > 0 && Options.afterWrite)
+        tell([&] { Options.afterWrite(rowsWritten); });
     if (failure)
         std::rethrow_exception(failure);
     if (observerFailure)

@@ -134,6 +134,11 @@ public:
         // (its table and key located, the changed columns the driver lets a
         // run write), its values whole: a script of the run is made of them.
         dataset::BeforeWrite exportRow;
+        // Told of the rows written once they are committed and told to the
+        // observer: after each group, or writing row by row after each row.
+        // No write transaction of the run is open then (a pace waits here).
+        // An exception from here takes effect as an observer's does.
+        std::function<void(long long rows)> afterWrite;
     };
     RunOptions Options;
 

@@ -74,6 +74,29 @@ JournalFile::JournalFile(const std::filesystem::path& path) : path_(path)
     handle_ = h;
 }
 
+JournalFile::JournalFile(const std::filesystem::path& path, ContinueAt at) : path_(path)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail("open", static_cast<int>(GetLastError()));
+    handle_ = h;
+    try {
+        LARGE_INTEGER size{}, to{};
+        to.QuadPart = static_cast<LONGLONG>(at.bytes);
+        if (!GetFileSizeEx(h, &size))
+            fail("open", static_cast<int>(GetLastError()));
+        if (static_cast<std::uint64_t>(size.QuadPart) < at.bytes)
+            throw JournalError("the journal " + displayName(path_) + " is shorter than when it was read");
+        if (!SetFilePointerEx(h, to, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
+            fail("cut", static_cast<int>(GetLastError()));
+        sync();
+    } catch (...) {
+        CloseHandle(h); // the destructor does not run for a constructor that throws
+        throw;
+    }
+}
+
 JournalFile::~JournalFile()
 {
     if (handle_)
@@ -163,6 +186,26 @@ JournalFile::JournalFile(const std::filesystem::path& path) : path_(path)
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
+    }
+}
+
+JournalFile::JournalFile(const std::filesystem::path& path, ContinueAt at) : path_(path)
+{
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        fail("open", errno);
+    try {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            fail("open", errno);
+        if (static_cast<std::uint64_t>(st.st_size) < at.bytes)
+            throw JournalError("the journal " + displayName(path_) + " is shorter than when it was read");
+        if (::ftruncate(fd_, static_cast<off_t>(at.bytes)) != 0 || ::lseek(fd_, 0, SEEK_END) < 0)
+            fail("cut", errno);
+        sync();
+    } catch (...) {
+        ::close(fd_); // the destructor does not run for a constructor that throws
+        throw;
     }
 }
 

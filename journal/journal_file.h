@@ -2,12 +2,19 @@
 // The journal's file on disk: created new, written without a buffer of our
 // own, flushed to stable storage on request. POSIX and Windows.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace cc::journal {
+
+// An existing journal written on from `bytes` on: what lies past them (a
+// line torn by a killed run) is cut off first.
+struct ContinueAt {
+    std::uint64_t bytes = 0;
+};
 
 class JournalFile {
 public:
@@ -17,6 +24,10 @@ public:
     // of its folder, which for a user's own folders admits that user, the
     // administrators and the system only.
     explicit JournalFile(const std::filesystem::path& path);
+    // Opens an existing journal to write on at `at` (the end of its last
+    // sound record): the rest is cut off and the cut flushed, so that no
+    // torn line stays between the records before and those after.
+    JournalFile(const std::filesystem::path& path, ContinueAt at);
     ~JournalFile();
     JournalFile(const JournalFile&) = delete;
     JournalFile& operator=(const JournalFile&) = delete;

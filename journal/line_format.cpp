@@ -58,6 +58,38 @@ std::string checkedBody(std::string_view line)
 
 std::string utf8(const std::string& windows1250) { return text::toUtf8(windows1250); }
 
+Json utf8Array(const std::vector<std::string>& windows1250)
+{
+    Json a = Json::array();
+    for (const auto& s : windows1250)
+        a.push_back(text::toUtf8(s));
+    return a;
+}
+
+std::vector<std::string> windows1250Array(const Json& object, const char* name)
+{
+    std::vector<std::string> out;
+    for (const auto& item : member(object, name, Json::value_t::array)) {
+        const Json holder = Json{{name, item}};
+        out.push_back(windows1250Member(holder, name));
+    }
+    return out;
+}
+
+RunSettings runFrom(const Json& j)
+{
+    RunSettings r;
+    r.tables = windows1250Array(j, "tables");
+    r.exclusions = windows1250Array(j, "exclude");
+    r.inclusions = windows1250Array(j, "include");
+    r.protect = windows1250Member(j, "protect");
+    const auto& readAll = j.find("readAll");
+    if (readAll == j.end() || !readAll->is_boolean())
+        throw BadRecord("\"run\" has no \"readAll\"");
+    r.readAll = readAll->get<bool>();
+    return r;
+}
+
 Header headerFrom(const Json& j)
 {
     if (member(j, "format", Json::value_t::string) != kFormatName)
@@ -85,6 +117,8 @@ Header headerFrom(const Json& j)
     if (!started)
         throw BadRecord("\"started\" is not a UTC time such as 2026-12-14T10:23:00Z");
     h.started = *started;
+    if (j.contains("run"))
+        h.run = runFrom(member(j, "run", Json::value_t::object));
     return h;
 }
 
@@ -191,6 +225,12 @@ std::string headerLine(const Header& h)
     j["user"] = utf8(h.userName);
     j["map"] = Json{{"from", utf8(h.from)}, {"to", utf8(h.to)}};
     j["started"] = isoUtc(h.started);
+    if (h.run)
+        j["run"] = Json{{"tables", utf8Array(h.run->tables)},
+                        {"exclude", utf8Array(h.run->exclusions)},
+                        {"include", utf8Array(h.run->inclusions)},
+                        {"protect", utf8(h.run->protect)},
+                        {"readAll", h.run->readAll}};
     if (h.endRecord)
         j["endRecord"] = true;
     return sealed(j);

@@ -1,5 +1,6 @@
 #include "journal/reader.h"
 
+#include "journal/end_scan.h"
 #include "journal/error.h"
 #include "journal/journal_file.h"
 #include "journal/line_format.h"
@@ -123,6 +124,7 @@ JournalContents walk(std::istream& in, const std::string& name, bool keepValues,
         }
         offset += line.bytes;
     }
+    contents.soundBytes = offset;
     if (in.bad())
         throw JournalError("cannot read the journal " + name);
     return contents;
@@ -176,6 +178,64 @@ JournalContents readJournal(const std::filesystem::path& path)
 {
     std::ifstream in = openJournal(path);
     return readJournal(in, displayName(path));
+}
+
+// The header, then the rows by their checksums alone; the last row read
+// whole for its table. Anything else is read the thorough way below.
+std::optional<JournalEnd> quickEnd(std::ifstream& in)
+{
+    JournalEnd end;
+    LineRead first;
+    try {
+        Record header = readLine(in, first, false);
+        if (!first.complete || !std::holds_alternative<Header>(header))
+            return std::nullopt;
+        end.header = std::get<Header>(std::move(header));
+    } catch (const BadRecord&) {
+        return std::nullopt;
+    }
+    const auto scanned = scanRows(in, first.bytes);
+    if (!scanned)
+        return std::nullopt;
+    end.rows = scanned->rows;
+    end.soundBytes = scanned->soundBytes;
+    if (scanned->tornLastLine)
+        end.damage = Damage{static_cast<std::size_t>(scanned->rows + 2), "it is cut short", true, 0};
+    if (scanned->rows > 0) {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(scanned->lastRowAt));
+        LineRead last;
+        try {
+            Record record = readLine(in, last, false);
+            auto* numbered = std::get_if<NumberedRow>(&record);
+            if (!numbered || !last.complete)
+                return std::nullopt;
+            end.lastTable = std::move(numbered->row.table);
+        } catch (const BadRecord&) {
+            return std::nullopt;
+        }
+    }
+    return end;
+}
+
+JournalEnd readJournalEnd(const std::filesystem::path& path)
+{
+    std::ifstream in = openJournal(path);
+    if (auto quick = quickEnd(in))
+        return std::move(*quick);
+    in.clear();
+    in.seekg(0);
+    JournalEnd end;
+    JournalContents contents
+        = walk(in, displayName(path), false, [&end](NumberedRow&& row, std::uint64_t, std::vector<std::size_t>&&) {
+              ++end.rows;
+              if (row.row.table != end.lastTable)
+                  end.lastTable = std::move(row.row.table);
+          });
+    end.header = std::move(contents.header);
+    end.soundBytes = contents.soundBytes;
+    end.damage = std::move(contents.damage);
+    return end;
 }
 
 JournalIndex::JournalIndex(const std::filesystem::path& path) : in_(openJournal(path)), name_(displayName(path))

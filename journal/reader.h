@@ -36,12 +36,25 @@ struct JournalContents {
     std::optional<Damage> damage;
     // The end record, when the journal has a sound one after its last row.
     std::optional<End> end;
+    std::uint64_t soundBytes = 0; // where the last sound record ends
 };
 
 // Whether the journal may miss records at its end: one that should close
 // with an end record (Header::endRecord) and has none was cut short, or its
 // run did not finish. An older journal cannot tell, and is taken as whole.
 inline bool endMissing(const Header& header, const std::optional<End>& end) { return header.endRecord && !end; }
+
+// Where a journal ends, for a run that resumes it: its header, its sound
+// rows counted, the table of the last of them (empty: none), and where they
+// end. Holds no row; refuses what readJournal refuses.
+struct JournalEnd {
+    Header header;
+    std::uint64_t rows = 0;
+    std::string lastTable;
+    std::uint64_t soundBytes = 0;
+    std::optional<Damage> damage;
+};
+JournalEnd readJournalEnd(const std::filesystem::path& path);
 
 // Raises JournalError when the file cannot be read, is no regular file (a
 // pipe, a device, a folder, also through a link), its first line is not a

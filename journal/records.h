@@ -7,10 +7,22 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace cc::journal {
+
+// What a run converts beyond the map, so that a stopped run can be resumed
+// with the same choices (Windows-1250, as given on the command line).
+struct RunSettings {
+    std::vector<std::string> tables;     // the run's tables, in the order converted
+    std::vector<std::string> exclusions; // --exclude values
+    std::vector<std::string> inclusions; // --include values
+    std::string protect;                 // --protect kinds, comma-separated; empty: none
+    bool readAll = false;                // --read-all
+    bool operator==(const RunSettings&) const = default;
+};
 
 struct Header {
     std::string dataSource;
@@ -30,6 +42,9 @@ struct Header {
     // journal written since the record was brought in, false in older ones,
     // whose end cannot be told from a cut.
     bool endRecord = true;
+    // The runner's choices ("run"); none in journals written before a run
+    // could be resumed, and in those of other programs.
+    std::optional<RunSettings> run;
     bool operator==(const Header&) const = default;
 };
 

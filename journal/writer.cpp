@@ -18,6 +18,12 @@ JournalWriter::JournalWriter(const std::filesystem::path& path, const Header& he
     }
 }
 
+JournalWriter::JournalWriter(const std::filesystem::path& path, std::uint64_t rows, ContinueAt at)
+    : file_(path, at),
+      rows_(rows)
+{
+}
+
 void JournalWriter::refuseWhenFailed() const
 {
     if (failed_)

@@ -25,6 +25,9 @@ public:
     // header: a journal that cannot be made fails here (JournalError), before
     // the run has written anything to the database.
     JournalWriter(const std::filesystem::path& path, const Header& header);
+    // Writes on in an existing journal (a resumed run): after its `rows`
+    // sound records, which end at `at`; the next record is row rows + 1.
+    JournalWriter(const std::filesystem::path& path, std::uint64_t rows, ContinueAt at);
 
     // Makes the record's line. Lines gather in a buffer of about 64 KB
     // that goes to the file when full, so the record may not be in the

@@ -171,6 +171,7 @@ Result JournalUndo::run(UndoObserver& observer)
         if (!runSchema_.empty())
             if (auto table = text::parseTableName(row.table).table; table && table->schema.empty())
                 row.table = text::writtenTableName({runSchema_, table->name});
+        observer.rowStarted(row.table);
         revertRow(row, observer);
         ++totals_.rows;
         observer.rowDone(totals_);

@@ -44,6 +44,8 @@ public:
     virtual ~UndoObserver() = default;
     // Told at once, as it is found.
     virtual void conflict(const Conflict& conflict) = 0;
+    // Before each record is walked: its table (Windows-1250).
+    virtual void rowStarted(const std::string& /*table*/) {}
     // After each record walked; an exception from here (a stop) ends the
     // undo there, with everything reverted so far staying reverted.
     virtual void rowDone(const Totals& /*sofar*/) {}

@@ -55,7 +55,14 @@ TEST(CliCommand, HelpListsEveryOptionAndTheExitCodes)
                                "heuristic",
                                "0  done",
                                "1  the run failed",
-                               "2  usage error"})
+                               "2  usage error",
+                               "3  the run stopped at its deadline",
+                               "--pause MS",
+                               "--max-rows-per-second N",
+                               "--stop-at TIME",
+                               "--max-duration DURATION",
+                               "--resume JOURNAL",
+                               "--verify JOURNAL"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -118,6 +125,26 @@ TEST(CliCommand, UsageErrorsExitWithTwoAndSayWhy)
         {{"--dsn", "x", "--undo-on-other-source"}, "--undo-on-other-source goes only with --undo"},
         {{"--undo", "j", "--undo-on-other-source=yes"}, "--undo-on-other-source"},
         {{"--undo", "/nonexistent/run.journal.jsonl"}, "/nonexistent/run.journal.jsonl"},
+        // Long runs: the pace, the deadline, resume and verify.
+        {{"--dsn", "x", "--pause", "0"}, "--pause needs a whole number of milliseconds from 1 to 600000"},
+        {{"--dsn", "x", "--pause", "1s"}, "--pause needs a whole number of milliseconds"},
+        {{"--dsn", "x", "--max-rows-per-second", "-1"}, "--max-rows-per-second needs a whole number of rows"},
+        {{"--dsn", "x", "--stop-at", "6:00"}, "--stop-at needs a local time HH:MM"},
+        {{"--dsn", "x", "--stop-at", "24:00"}, "--stop-at needs a local time HH:MM from 00:00 to 23:59"},
+        {{"--dsn", "x", "--stop-at", "06:60"}, "--stop-at needs a local time HH:MM"},
+        {{"--dsn", "x", "--max-duration", "90"}, "--max-duration needs a time such as 90m"},
+        {{"--dsn", "x", "--max-duration", "30m2h"}, "--max-duration needs a time such as 90m"},
+        {{"--dsn", "x", "--max-duration", "0s"}, "--max-duration needs a time such as 90m, 2h or 1h30m, from 1s"},
+        {{"--dsn", "x", "--max-duration", "8d"}, "--max-duration needs a time"},
+        {{"--dsn", "x", "--max-duration", "169h"}, "from 1s to 7 days"},
+        {{"--resume", ""}, "--resume needs a journal file"},
+        {{"--resume", "j", "--journal", "k"}, "--resume writes on in the journal it continues"},
+        {{"--resume", "j", "--dry-run"}, "--resume writes on in the journal it continues"},
+        {{"--resume", "j", "--undo", "j"}, "--undo and --resume do not go together"},
+        {{"--resume", "/nonexistent/run.journal.jsonl"}, "/nonexistent/run.journal.jsonl"},
+        {{"--verify", "j", "--table", "t"}, "--table does not go with --verify"},
+        {{"--verify", "j", "--undo", "j"}, "--verify goes alone"},
+        {{"--verify", "/nonexistent/run.journal.jsonl"}, "/nonexistent/run.journal.jsonl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

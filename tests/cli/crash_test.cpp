@@ -111,6 +111,9 @@ struct Moment {
     int perMilleOfRows; // of the rows to change
     KillAt at;
     bool resume; // a second run finishes the conversion before the undo
+    // The second run is --resume of the killed run's journal, and one undo
+    // of that journal reverts both runs.
+    bool resumeJournal = false;
 };
 
 void PrintTo(const Moment& moment, std::ostream* out) { *out << moment.name; }
@@ -371,6 +374,29 @@ TEST_P(CrashTest, AKilledRunIsUndoneByteForByte)
     const Tally tally = check(contents, original, afterKill);
     ASSERT_FALSE(HasFailure());
 
+    if (moment.resumeJournal) {
+        // The killed run goes on in its own journal: a torn last line is cut
+        // off, the rows written are not written again, and one undo of the
+        // union puts the table back as it was before the first run.
+        const CliResult r = runCli({"--resume", journal, "--batch", "25"}, {}, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_TRUE(snapshot() == convertedTable(original)) << "the resumed run did not finish the conversion exactly";
+        const journal::JournalContents both = journal::readJournal(journal);
+        EXPECT_FALSE(both.damage) << "the torn line was not cut off";
+        std::set<std::string> resumedKeys;
+        for (std::size_t n = contents.rows.size(); n < both.rows.size(); ++n)
+            resumedKeys.insert(both.rows[n].key.at(0).value.bytes);
+        for (std::size_t r = 0; r < original.size(); ++r)
+            if (original[r] != afterKill[r])
+                EXPECT_EQ(resumedKeys.count(*original[r][0]), 0u) << "id " << *original[r][0] << " written again";
+        EXPECT_EQ(static_cast<long long>(resumedKeys.size()), toChange - tally.rowsWritten);
+        const CliResult u = runCli({"--undo", journal, "--report", journal + ".undo.json"}, {}, dir.path());
+        ASSERT_EQ(u.exitCode, 0) << u.out << u.err;
+        EXPECT_TRUE(parseJson(readFile(journal + ".undo.json")).at("conflicts").empty());
+        EXPECT_TRUE(snapshot() == original) << "one undo of the resumed journal is not the table before the run";
+        return;
+    }
+
     if (moment.resume) {
         // A second run converts what is left, and only that; undone, it
         // leaves the table as the kill did.
@@ -445,6 +471,8 @@ const Moment kMoments[] = {
     {"EarlyAfterAWrite", 20, KillAt::AWrite, false},
     {"HalfWayAfterARecordThenResumed", 500, KillAt::ARecord, true},
     {"NearTheEndAfterAWrite", 900, KillAt::AWrite, false},
+    {"HalfWayAfterARecordThenResumedInItsJournal", 500, KillAt::ARecord, false, true},
+    {"EarlyAfterAWriteThenResumedInItsJournal", 200, KillAt::AWrite, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Moments, CrashTest, ::testing::ValuesIn(kMoments),

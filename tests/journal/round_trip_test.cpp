@@ -362,3 +362,67 @@ TEST(JournalLayout, AGroupOfRowsIsWrittenAsEachRecordBuiltWhole)
 }
 
 } // namespace
+
+// The run's tables and column options come back exactly, names in
+// Windows-1250; a journal without them (an older one) reads with none.
+TEST(JournalRoundTrip, TheRunsChoicesAreKeptForAResume)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "run.journal.jsonl";
+    Header header = cc::test::sampleHeader();
+    header.run = RunSettings{{cc::text::fromUtf8("partnerji"), cc::text::fromUtf8("šifre")},
+                             {cc::text::fromUtf8("partnerji.eposta")},
+                             {cc::text::fromUtf8("šifre.oznake")},
+                             "email,url",
+                             true};
+    cc::test::writeJournal(path, header, cc::test::sampleRows());
+    EXPECT_TRUE(readJournal(path).header == header);
+    EXPECT_NE(cc::test::fileBytes(path).find(
+                  R"("run":{"tables":["partnerji","šifre"],"exclude":["partnerji.eposta"],"include":["šifre.oznake"],"protect":"email,url","readAll":true})"),
+              std::string::npos);
+}
+
+// A resumed run writes on after the last sound record: a torn last line is
+// cut off first, and the rows are numbered on, so that the file reads as one
+// journal.
+TEST(JournalRoundTrip, AJournalWrittenOnReadsAsOne)
+{
+    TempFolder folder;
+    const auto path = folder.path() / "on.journal.jsonl";
+    const auto rows = cc::test::sampleRows();
+    ASSERT_GE(rows.size(), 2u);
+    cc::test::writeJournal(path, cc::test::sampleHeader(), {rows[0]});
+    const std::string sound = cc::test::fileBytes(path);
+    {
+        std::ofstream torn(path, std::ios::binary | std::ios::app);
+        torn << R"({"record":"row","row":2,"table":"par)";
+    }
+    const JournalEnd end = readJournalEnd(path);
+    EXPECT_EQ(end.rows, 1u);
+    EXPECT_EQ(end.lastTable, rows[0].table);
+    EXPECT_EQ(end.soundBytes, sound.size());
+    ASSERT_TRUE(end.damage);
+    EXPECT_TRUE(end.damage->incomplete);
+    {
+        JournalWriter writer(path, end.rows, ContinueAt{end.soundBytes});
+        writer.append(rows[1]);
+        writer.sync();
+    }
+    const JournalContents read = readJournal(path);
+    EXPECT_FALSE(read.damage);
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_TRUE(read.rows[1] == rows[1]);
+    EXPECT_THROW(JournalWriter(path, 2, ContinueAt{cc::test::fileBytes(path).size() + 1}), JournalError)
+        << "a journal shorter than when it was read";
+
+    // Damage before the end is found (read the thorough way) and named.
+    std::string damaged = cc::test::fileBytes(path);
+    damaged[damaged.find(R"("row":1,)") + 6] = '7';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    const JournalEnd bad = readJournalEnd(path);
+    EXPECT_EQ(bad.rows, 0u);
+    ASSERT_TRUE(bad.damage);
+    EXPECT_FALSE(bad.damage->incomplete);
+    EXPECT_EQ(bad.damage->line, 2u);
+    EXPECT_EQ(bad.damage->linesAfter, 1u);
+}
