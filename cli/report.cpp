@@ -64,6 +64,8 @@ ordered_json columnJson(const ColumnStats& c, long long rowsRead)
     j["type"] = text::toUtf8(c.type);
     j["excluded"] = c.excluded;
     j["skipped"] = c.skipped;
+    j["charset"] = c.charset.empty() ? ordered_json() : ordered_json(text::toUtf8(c.charset));
+    j["lostLetters"] = text::toUtf8(c.lostLetters);
     j["rowsRead"] = rowsRead;
     j["rowsChanged"] = c.valuesChanged;
     j["valuesChanged"] = c.valuesChanged;

@@ -5,6 +5,7 @@
 #include "cli/message_text.h"
 #include "cli/password.h"
 #include "cli/report.h"
+#include "cli/run_checks.h"
 #include "cli/scan_report.h"
 #include "cli/stop_request.h"
 #include "cli/system_text.h"
@@ -40,6 +41,8 @@ int Run::main()
     if (auto code = connect())
         return *code;
     if (auto code = checkColumns())
+        return *code;
+    if (auto code = checkCharsets())
         return *code;
     if (auto code = openJournal())
         return *code;
@@ -371,6 +374,7 @@ std::optional<int> Run::convertTables()
                 c.type = f.typeName;
                 c.excluded = exclusions_.column(table.name, f.name);
                 c.skipped = skipped(table.name, f);
+                fillCharset(c, charsets_[table.name], map);
                 scan.fill(c);
                 columns.push_back(std::move(c));
             }

@@ -13,6 +13,7 @@
 #include "script/script_writer.h"
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ private:
     std::optional<int> connect();
     std::optional<int> checkColumns();
     std::optional<int> openScript();
+    // What each converted column can hold (run_checks.cpp): a run refuses a
+    // column that would lose a letter of the map, before anything is written.
+    std::optional<int> checkCharsets();
     std::optional<int> convertTables();
     std::optional<int> writeScript();
     void summarise();
@@ -67,6 +71,8 @@ private:
     std::optional<Scan> scan_;                    // --scan and --protect; the converter's text hook refers to it
     std::optional<classify::Dictionaries> words_; // --scan: the dictionaries it looks words up in
     bool anyFailed_ = false;
+    // Per table: its text columns' encodings, as checkCharsets found them.
+    std::map<std::string, std::vector<dataset::ColumnCharset>> charsets_;
 };
 
 } // namespace cc::cli

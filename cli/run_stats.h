@@ -33,6 +33,10 @@ struct ColumnStats {
     std::vector<Example> examples;
     long long protectedSpans = 0;                // kept by --protect, in the values read
     std::optional<classify::ColumnSummary> scan; // --scan, for a column not excluded
+    // What the column can hold, as its database says ("LATIN2", "code page
+    // 1252"), and the letters of the map it cannot hold (a run refuses it).
+    std::string charset;
+    std::string lostLetters;
 };
 
 // The error that ended a table (or, outside a table, the run).

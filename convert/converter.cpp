@@ -1,5 +1,6 @@
 #include "convert/converter.h"
 
+#include "convert/column_check.h"
 #include "convert/messages.h"
 #include "convert/progress.h"
 #include "dataset/candidate_rows.h"
@@ -196,6 +197,8 @@ void Converter::readTable(const std::string& line, bool grouped)
     for (std::size_t i = 0; i < tbTable.fields().size(); ++i)
         if (converts(line, tbTable.fields()[i]))
             textColumns.push_back(i);
+    if (!Options.dryRun)
+        refuseLostLetters(line, textColumns);
     group_ = RowGroup(static_cast<std::size_t>(std::max(Options.batchRows, 1)), kGroupBytes, kRowsBetweenReports);
     if (grouped) {
         try {
@@ -258,6 +261,35 @@ bool Converter::chooseRows(const std::string& line)
     }
     observer_->tableRead(read.filter.has_value(), read.readWholeBecause);
     return read.filter.has_value();
+}
+
+// Before the table's first row is converted: a letter the column's encoding
+// lacks would be stored as another character without an error.
+void Converter::refuseLostLetters(const std::string& line, const std::vector<std::size_t>& textColumns)
+{
+    std::vector<dataset::Field> fields;
+    for (std::size_t i : textColumns) {
+        // Its description alone, not its buffers.
+        const dataset::Field& f = tbTable.fields()[i];
+        dataset::Field& d = fields.emplace_back();
+        d.name = f.name;
+        d.type = f.type;
+        d.wide = f.wide;
+        d.typeName = f.typeName;
+    }
+    const std::vector<LostLetters> lost = lostLetters(dataset::columnCharsets(Database, line, fields), *map_);
+    if (lost.empty())
+        return;
+    std::string message;
+    for (const LostLetters& l : lost)
+        message += lostLettersText(line, l) + ". ";
+    throw EODBCExpress(message + "Nothing of the table was written.");
+}
+
+std::vector<dataset::ColumnCharset> Converter::columnCharsets(const std::string& line)
+{
+    const std::vector<dataset::Field> fields = describeTable(line);
+    return dataset::columnCharsets(Database, line, fields);
 }
 
 bool Converter::converts(const std::string& line, const dataset::Field& field) const

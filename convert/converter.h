@@ -7,6 +7,7 @@
 #include "convert/group_in_flight.h"
 #include "convert/row_group.h"
 #include "convert/run_observer.h"
+#include "dataset/column_charset.h"
 #include "dataset/table_dataset.h"
 #include "datasource/catalog.h"
 #include "datasource/connection.h"
@@ -146,12 +147,18 @@ public:
     // The columns of a table as its statement describes them, without
     // reading a row (a front end checks its column options with them).
     std::vector<dataset::Field> describeTable(const std::string& line);
+    // What each text column of the table can hold, as the database says
+    // (dataset/column_charset.h), without reading a row.
+    std::vector<dataset::ColumnCharset> columnCharsets(const std::string& line);
 
 private:
     void readTable(const std::string& line, bool grouped);
     bool chooseRows(const std::string& line);
     // Whether the run converts this column of the table: text, not excluded.
     bool converts(const std::string& line, const dataset::Field& field) const;
+    // Raises, naming column and encoding, when a column the run converts
+    // cannot hold a letter the map writes.
+    void refuseLostLetters(const std::string& line, const std::vector<std::size_t>& textColumns);
     odbc::Connection& groupWrites();
     void endGroupedWrites(odbc::Connection& writes, bool succeeded);
     void convertRow(const std::vector<std::size_t>& textColumns);
