@@ -42,7 +42,7 @@ int Run::main()
         return *code;
     if (auto code = checkColumns())
         return *code;
-    if (auto code = checkCharsets())
+    if (auto code = checkTables())
         return *code;
     if (auto code = openJournal())
         return *code;
@@ -298,7 +298,7 @@ bool Run::skipped(const std::string& table, const dataset::Field& field) const
 
 bool Run::leftOut(const std::string& table, const std::string& column) const
 {
-    if (exclusions_.column(table, column))
+    if (exclusions_.column(table, column) || generated(table, column))
         return true;
     // Asked while the table's statement is open: its fields are described.
     for (const auto& f : converter_.table().fields())

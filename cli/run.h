@@ -38,9 +38,12 @@ private:
     std::optional<int> connect();
     std::optional<int> checkColumns();
     std::optional<int> openScript();
-    // What each converted column can hold (run_checks.cpp): a run refuses a
-    // column that would lose a letter of the map, before anything is written.
-    std::optional<int> checkCharsets();
+    // Each table's objects and what each converted column can hold
+    // (run_checks.cpp): a run refuses a table it must not write and a column
+    // that would lose a letter of the map, before anything is written.
+    std::optional<int> checkTables();
+    // A column the database computes: never written.
+    bool generated(const std::string& table, const std::string& column) const;
     std::optional<int> convertTables();
     std::optional<int> writeScript();
     void summarise();

@@ -47,10 +47,45 @@ std::vector<std::string> charsetLines(const TableStats& table)
     return lines;
 }
 
+std::vector<std::string> objectLines(const TableStats& table)
+{
+    std::vector<std::string> lines;
+    if (!table.objects)
+        return lines;
+    const dataset::TableObjects& o = *table.objects;
+    if (o.refusal)
+        lines.push_back("  refused: " + text::toUtf8(*o.refusal) + " (--exclude " + text::toUtf8(table.name)
+                        + " leaves it out)");
+    for (const auto& kind : o.kinds)
+        lines.push_back("  table: " + text::toUtf8(kind));
+    if (!o.triggers.empty()) {
+        std::string triggers;
+        for (const auto& t : o.triggers)
+            triggers += (triggers.empty() ? "" : ", ") + text::toUtf8(dataset::shownTrigger(t));
+        lines.push_back("  triggers: " + triggers);
+    }
+    if (!o.generatedColumns.empty()) {
+        std::string columns;
+        for (const auto& c : o.generatedColumns)
+            columns += (columns.empty() ? "" : ", ") + text::toUtf8(c);
+        lines.push_back("  computed by the database, left out: " + columns);
+    }
+    return lines;
+}
+
 // Every table the run converts, before the first row of any: a run that
 // would lose a letter anywhere writes nothing at all. A dry run shows the
 // same columns and ends with the failure a run would meet.
-std::optional<int> Run::checkCharsets()
+bool Run::generated(const std::string& table, const std::string& column) const
+{
+    for (const auto& t : stats_.tables)
+        if (t.name == table && t.objects)
+            return std::find(t.objects->generatedColumns.begin(), t.objects->generatedColumns.end(), column)
+                   != t.objects->generatedColumns.end();
+    return false;
+}
+
+std::optional<int> Run::checkTables()
 {
     const convert::CharMap map(map_.from, map_.to);
     std::vector<std::string> refusals;
@@ -60,10 +95,15 @@ std::optional<int> Run::checkCharsets()
             continue;
         std::vector<dataset::ColumnCharset> converted;
         try {
+            stats_.tables[i].objects = dataset::tableObjects(converter_.connection(), name);
+            if (stats_.tables[i].objects->refusal)
+                refusals.push_back("Table \"" + name + "\" is " + *stats_.tables[i].objects->refusal
+                                   + "; to leave it out, add --exclude " + name);
             const std::vector<dataset::Field> fields = converter_.describeTable(name);
             std::vector<dataset::Field> text;
             for (const auto& f : fields)
-                if (dataset::isText(f.type) && !exclusions_.column(name, f.name) && !skipped(name, f))
+                if (dataset::isText(f.type) && !exclusions_.column(name, f.name) && !skipped(name, f)
+                    && !generated(name, f.name))
                     text.push_back(f);
             charsets_[name] = dataset::columnCharsets(converter_.connection(), name, text);
             converted = charsets_[name];
@@ -90,7 +130,7 @@ std::optional<int> Run::checkCharsets()
         message += r + ".\n";
     if (options_.dryRun) {
         anyFailed_ = true;
-        std::cerr << "codeconvert-cli: a run would refuse these columns:\n" << text::toUtf8(message);
+        std::cerr << "codeconvert-cli: a run would refuse these:\n" << text::toUtf8(message);
         return std::nullopt;
     }
     message += "Nothing was written.";

@@ -18,4 +18,8 @@ void fillCharset(ColumnStats& column, const std::vector<dataset::ColumnCharset>&
 // what they hold, then each column a run refuses.
 std::vector<std::string> charsetLines(const TableStats& table);
 
+// The dry run's lines of a table's objects (UTF-8): a refusal, its kind, its
+// triggers and what each does, its computed columns.
+std::vector<std::string> objectLines(const TableStats& table);
+
 } // namespace cc::cli

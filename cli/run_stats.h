@@ -6,6 +6,7 @@
 #include "classify/column_summary.h"
 #include "classify/key_collisions.h"
 #include "convert/run_observer.h"
+#include "dataset/table_objects.h"
 #include "errors/errors.h"
 
 #include <chrono>
@@ -68,6 +69,9 @@ struct TableStats {
     // --scan: the key columns, and the key values the run would make equal.
     std::vector<std::string> keyColumns;
     std::optional<classify::KeyCollisions> collisions;
+    // Its triggers, the columns the database computes, its kind, as the
+    // catalog says (before the run).
+    std::optional<dataset::TableObjects> objects;
 
     ColumnStats& column(const std::string& name);
 };

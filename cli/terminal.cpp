@@ -311,6 +311,8 @@ void Display::tableEnded(const TableStats& table, bool dryRun)
         if (c.skipped)
             out_ << "  " << skippedLine(table.name, c) << "\n";
     if (dryRun) {
+        for (const auto& line : objectLines(table))
+            out_ << line << "\n";
         for (const auto& line : charsetLines(table))
             out_ << line << "\n";
         std::string unchanged;

@@ -7,6 +7,7 @@
 #include "dataset/group_transaction.h"
 #include "dataset/lock_wait.h"
 #include "dataset/read_ahead.h"
+#include "dataset/table_objects.h"
 #include "dataset/write_back.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
@@ -101,6 +102,14 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
         Database.connect();
         dataset::boundLockWaits(Database, Options.lockTimeoutSeconds);
     }
+    // What the catalog says of the table, before a row is read: a table the
+    // run must not write is refused, and the columns the database computes
+    // are never written.
+    Database.connect();
+    dataset::TableObjects objects = dataset::tableObjects(Database, line);
+    if (objects.refusal && !Options.dryRun)
+        throw EODBCExpress("Table \"" + line + "\" is " + *objects.refusal + ". Nothing of it was written.");
+    computed_ = std::move(objects.generatedColumns);
     const bool grouped = !Options.dryRun && Options.batchRows > 1;
     if (!grouped) {
         tbTable.ReadsAhead = false;
@@ -294,7 +303,8 @@ std::vector<dataset::ColumnCharset> Converter::columnCharsets(const std::string&
 
 bool Converter::converts(const std::string& line, const dataset::Field& field) const
 {
-    return dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name));
+    return dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name))
+           && std::find(computed_.begin(), computed_.end(), field.name) == computed_.end();
 }
 
 void Converter::reportRow(long long w, long long v, bool changed)

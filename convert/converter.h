@@ -185,6 +185,7 @@ private:
     void convertInPlace(dataset::Field& field, std::size_t body);
 
     std::optional<CharMap> map_; // the run's
+    std::vector<std::string> computed_; // the table's columns the database computes
     bool rowChanged_ = false;
     std::vector<std::size_t> changedFields_; // of the current row
     std::string converted_;                  // a value's conversion, its room reused

@@ -43,6 +43,35 @@ TEST_F(CharsetCliTest, DryRunReportsEachColumnsEncoding)
     EXPECT_EQ(column["lostLetters"], "");
 }
 
+TEST_F(CharsetCliTest, DryRunListsTriggersAndComputedColumns)
+{
+    SqlSession sql(bench.dsn);
+    ScratchTables tables(sql, "objectscli");
+    const std::string log = tables.create("log", "id int");
+    const std::string t = tables.create(
+        "t", "id int primary key, name varchar(30), up varchar(40) GENERATED ALWAYS AS (upper(name)) STORED");
+    sql.exec("INSERT INTO " + t + " (id, name) VALUES (1, 'Ma}a')");
+    if (bench.pg()) {
+        sql.exec("CREATE OR REPLACE FUNCTION " + t + "_log() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN INSERT INTO "
+                 + log + " VALUES (NEW.id); RETURN NEW; END'");
+        sql.exec("CREATE TRIGGER audit AFTER UPDATE ON " + t + " FOR EACH ROW EXECUTE FUNCTION " + t + "_log()");
+    } else {
+        sql.exec("CREATE TRIGGER audit AFTER UPDATE ON " + t + " BEGIN INSERT INTO " + log + " VALUES (NEW.id); END");
+    }
+    const CliResult r = runCli({"--dsn", bench.dsn, "--table", t, "--dry-run", "--report", dir.file("o.json")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("  triggers: audit (fires for each converted row)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  computed by the database, left out: up\n"), std::string::npos) << r.out;
+    const Json table = parseJson(readFile(dir.file("o.json")))["tables"][0];
+    EXPECT_EQ(table["triggers"][0]["name"], "audit");
+    EXPECT_EQ(table["triggers"][0]["onUpdate"], true);
+    EXPECT_EQ(table["generatedColumns"], Json::array({"up"}));
+    // The run writes the name and leaves the computed column to the database.
+    const CliResult run = runCli({"--dsn", bench.dsn, "--table", t, "--no-journal"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(sql.scalar("SELECT COUNT(*) FROM " + log), "1");
+}
+
 TEST_F(CharsetCliTest, Latin2ColumnLosingTheEuroSignIsRefusedBeforeAnythingIsWritten)
 {
     if (!bench.pg())
