@@ -108,14 +108,8 @@ std::optional<int> Run::checkTables()
             charsets_[name] = dataset::columnCharsets(converter_.connection(), name, text);
             converted = charsets_[name];
         } catch (const std::exception& e) {
-            const auto failure = failureOf(e);
+            // The run meets the same failure when it reaches the table.
             odbc::releaseError(e);
-            // The dry run meets the same failure at that table and goes on.
-            if (!options_.dryRun) {
-                stats_.tables[i].status = TableStatus::Failed;
-                stats_.tables[i].failure = failure;
-                return fail(failure, i);
-            }
             continue;
         }
         for (const auto& lost : convert::lostLetters(converted, map))

@@ -1,13 +1,11 @@
 #include "convert/converter.h"
 
-#include "convert/column_check.h"
 #include "convert/messages.h"
 #include "convert/progress.h"
 #include "dataset/candidate_rows.h"
 #include "dataset/group_transaction.h"
 #include "dataset/lock_wait.h"
 #include "dataset/read_ahead.h"
-#include "dataset/table_objects.h"
 #include "dataset/write_back.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
@@ -102,14 +100,6 @@ void Converter::convertTable(const CharMap& map, const std::string& line, RunObs
         Database.connect();
         dataset::boundLockWaits(Database, Options.lockTimeoutSeconds);
     }
-    // What the catalog says of the table, before a row is read: a table the
-    // run must not write is refused, and the columns the database computes
-    // are never written.
-    Database.connect();
-    dataset::TableObjects objects = dataset::tableObjects(Database, line);
-    if (objects.refusal && !Options.dryRun)
-        throw EODBCExpress("Table \"" + line + "\" is " + *objects.refusal + ". Nothing of it was written.");
-    computed_ = std::move(objects.generatedColumns);
     const bool grouped = !Options.dryRun && Options.batchRows > 1;
     if (!grouped) {
         tbTable.ReadsAhead = false;
@@ -206,8 +196,6 @@ void Converter::readTable(const std::string& line, bool grouped)
     for (std::size_t i = 0; i < tbTable.fields().size(); ++i)
         if (converts(line, tbTable.fields()[i]))
             textColumns.push_back(i);
-    if (!Options.dryRun)
-        refuseLostLetters(line, textColumns);
     group_ = RowGroup(static_cast<std::size_t>(std::max(Options.batchRows, 1)), kGroupBytes, kRowsBetweenReports);
     if (grouped) {
         try {
@@ -272,29 +260,6 @@ bool Converter::chooseRows(const std::string& line)
     return read.filter.has_value();
 }
 
-// Before the table's first row is converted: a letter the column's encoding
-// lacks would be stored as another character without an error.
-void Converter::refuseLostLetters(const std::string& line, const std::vector<std::size_t>& textColumns)
-{
-    std::vector<dataset::Field> fields;
-    for (std::size_t i : textColumns) {
-        // Its description alone, not its buffers.
-        const dataset::Field& f = tbTable.fields()[i];
-        dataset::Field& d = fields.emplace_back();
-        d.name = f.name;
-        d.type = f.type;
-        d.wide = f.wide;
-        d.typeName = f.typeName;
-    }
-    const std::vector<LostLetters> lost = lostLetters(dataset::columnCharsets(Database, line, fields), *map_);
-    if (lost.empty())
-        return;
-    std::string message;
-    for (const LostLetters& l : lost)
-        message += lostLettersText(line, l) + ". ";
-    throw EODBCExpress(message + "Nothing of the table was written.");
-}
-
 std::vector<dataset::ColumnCharset> Converter::columnCharsets(const std::string& line)
 {
     const std::vector<dataset::Field> fields = describeTable(line);
@@ -303,8 +268,7 @@ std::vector<dataset::ColumnCharset> Converter::columnCharsets(const std::string&
 
 bool Converter::converts(const std::string& line, const dataset::Field& field) const
 {
-    return dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name))
-           && std::find(computed_.begin(), computed_.end(), field.name) == computed_.end();
+    return dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name));
 }
 
 void Converter::reportRow(long long w, long long v, bool changed)

@@ -156,9 +156,6 @@ private:
     bool chooseRows(const std::string& line);
     // Whether the run converts this column of the table: text, not excluded.
     bool converts(const std::string& line, const dataset::Field& field) const;
-    // Raises, naming column and encoding, when a column the run converts
-    // cannot hold a letter the map writes.
-    void refuseLostLetters(const std::string& line, const std::vector<std::size_t>& textColumns);
     odbc::Connection& groupWrites();
     void endGroupedWrites(odbc::Connection& writes, bool succeeded);
     void convertRow(const std::vector<std::size_t>& textColumns);
@@ -185,7 +182,6 @@ private:
     void convertInPlace(dataset::Field& field, std::size_t body);
 
     std::optional<CharMap> map_; // the run's
-    std::vector<std::string> computed_; // the table's columns the database computes
     bool rowChanged_ = false;
     std::vector<std::size_t> changedFields_; // of the current row
     std::string converted_;                  // a value's conversion, its room reused

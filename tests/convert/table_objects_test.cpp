@@ -1,7 +1,6 @@
 // What the catalog says of a table before a run: its triggers (which fire
 // on UPDATE, which are disabled), the columns the database computes (never
-// written: a computed text column that shows YUSCII would otherwise stop
-// the run), and the kind of table. SQL Server's statements are checked as
+// written by the runner: tests/cli/charset_test.cpp), and the kind of table. SQL Server's statements are checked as
 // text in tests/dataset/table_objects_text_test.cpp.
 
 #include "dataset/table_objects.h"
@@ -16,7 +15,7 @@ protected:
     ScratchTables tables{sql, "objects"};
 };
 
-TEST_F(TableObjectsTest, TriggersAndComputedColumnsAreNamedAndComputedColumnsNeverWritten)
+TEST_F(TableObjectsTest, TriggersAndComputedColumnsAreNamed)
 {
     const std::string log = tables.create("log", "id int");
     const std::string t = tables.create(
@@ -46,19 +45,6 @@ TEST_F(TableObjectsTest, TriggersAndComputedColumnsAreNamedAndComputedColumnsNev
     EXPECT_TRUE(o.kinds.empty());
     EXPECT_FALSE(o.refusal);
 
-    // The computed column shows the source characters too; it is left to
-    // the database, which computes it anew (upper() of the C locale leaves
-    // the letters beyond ASCII as they are, on both databases).
-    run({t});
-    EXPECT_EQ(sql.query("SELECT name, up FROM " + t + " ORDER BY id"),
-              (std::vector<Row>{{"Ma\xE6"
-                                 "a",
-                                 "MA\xE6"
-                                 "A"},
-                                {"Ko\xE8"
-                                 "evje",
-                                 "KO\xE8"
-                                 "EVJE"}}));
 }
 
 TEST_F(TableObjectsTest, PostgresPartitionsAndInheritanceAreNamed)
