@@ -68,6 +68,8 @@ ordered_json columnJson(const ColumnStats& c, long long rowsRead)
     j["type"] = text::toUtf8(c.type);
     j["excluded"] = c.excluded;
     j["skipped"] = c.skipped;
+    j["charset"] = c.charset.empty() ? ordered_json() : ordered_json(text::toUtf8(c.charset));
+    j["lostLetters"] = text::toUtf8(c.lostLetters);
     j["rowsRead"] = rowsRead;
     j["rowsChanged"] = c.valuesChanged;
     j["valuesChanged"] = c.valuesChanged;
@@ -125,6 +127,24 @@ std::string reportJson(const RunStats& s)
         table["columns"] = ordered_json::array();
         for (const auto& c : t.columns)
             table["columns"].push_back(columnJson(c, t.rowsRead));
+        if (t.objects) {
+            ordered_json triggers = ordered_json::array();
+            for (const auto& tr : t.objects->triggers)
+                triggers.push_back({{"name", text::toUtf8(tr.name)},
+                                    {"onUpdate", tr.onUpdate},
+                                    {"enabled", tr.enabled},
+                                    {"insteadOf", tr.insteadOf}});
+            table["triggers"] = std::move(triggers);
+            ordered_json generated = ordered_json::array();
+            for (const auto& c : t.objects->generatedColumns)
+                generated.push_back(text::toUtf8(c));
+            table["generatedColumns"] = std::move(generated);
+            ordered_json kinds = ordered_json::array();
+            for (const auto& k : t.objects->kinds)
+                kinds.push_back(text::toUtf8(k));
+            table["kinds"] = std::move(kinds);
+            table["refusal"] = t.objects->refusal ? ordered_json(text::toUtf8(*t.objects->refusal)) : ordered_json();
+        }
         if (s.scan)
             table["keys"] = collisionsJson(t);
         if (t.failure)

@@ -5,6 +5,7 @@
 #include "cli/message_text.h"
 #include "cli/password.h"
 #include "cli/report.h"
+#include "cli/run_checks.h"
 #include "cli/scan_report.h"
 #include "cli/stop_request.h"
 #include "cli/system_text.h"
@@ -43,6 +44,8 @@ int Run::main()
     if (auto code = connect())
         return *code;
     if (auto code = checkColumns())
+        return *code;
+    if (auto code = checkTables())
         return *code;
     if (auto code = openJournal())
         return *code;
@@ -399,7 +402,7 @@ bool Run::skipped(const std::string& table, const dataset::Field& field) const
 
 bool Run::leftOut(const std::string& table, const std::string& column) const
 {
-    if (exclusions_.column(table, column))
+    if (exclusions_.column(table, column) || generated(table, column))
         return true;
     // Asked while the table's statement is open: its fields are described.
     for (const auto& f : converter_.table().fields())
@@ -492,6 +495,7 @@ std::optional<int> Run::convertTables()
                 c.type = f.typeName;
                 c.excluded = exclusions_.column(table.name, f.name);
                 c.skipped = skipped(table.name, f);
+                fillCharset(c, charsets_[table.name], map);
                 scan.fill(c);
                 columns.push_back(std::move(c));
             }

@@ -16,6 +16,7 @@
 #include "script/script_writer.h"
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ private:
                                       const std::vector<datasource::TableIdentity>& identities);
     std::optional<int> checkColumns();
     std::optional<int> openScript();
+    // Each table's objects and what each converted column can hold
+    // (run_checks.cpp): a run refuses a table it must not write and a column
+    // that would lose a letter of the map, before anything is written.
+    std::optional<int> checkTables();
+    // A column the database computes: never written.
+    bool generated(const std::string& table, const std::string& column) const;
     std::optional<int> convertTables();
     std::optional<int> writeScript();
     void summarise();
@@ -89,6 +96,8 @@ private:
     std::optional<ResumePoint> resume_;
     std::optional<std::string> givenPassword_;
     bool quiet_ = false;
+    // Per table: its text columns' encodings, as checkCharsets found them.
+    std::map<std::string, std::vector<dataset::ColumnCharset>> charsets_;
 };
 
 } // namespace cc::cli

@@ -6,6 +6,7 @@
 #include "classify/column_summary.h"
 #include "classify/key_collisions.h"
 #include "convert/run_observer.h"
+#include "dataset/table_objects.h"
 #include "errors/errors.h"
 
 #include <chrono>
@@ -33,6 +34,10 @@ struct ColumnStats {
     std::vector<Example> examples;
     long long protectedSpans = 0;                // kept by --protect, in the values read
     std::optional<classify::ColumnSummary> scan; // --scan, for a column not excluded
+    // What the column can hold, as its database says ("LATIN2", "code page
+    // 1252"), and the letters of the map it cannot hold (a run refuses it).
+    std::string charset;
+    std::string lostLetters;
 };
 
 // The error that ended a table (or, outside a table, the run).
@@ -67,6 +72,9 @@ struct TableStats {
     // --scan: the key columns, and the key values the run would make equal.
     std::vector<std::string> keyColumns;
     std::optional<classify::KeyCollisions> collisions;
+    // Its triggers, the columns the database computes, its kind, as the
+    // catalog says (before the run).
+    std::optional<dataset::TableObjects> objects;
 
     ColumnStats& column(const std::string& name);
 };

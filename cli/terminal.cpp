@@ -1,5 +1,6 @@
 #include "cli/terminal.h"
 
+#include "cli/run_checks.h"
 #include "cli/scan_report.h"
 
 #include "text/cp1250.h"
@@ -312,6 +313,10 @@ void Display::tableEnded(const TableStats& table, bool dryRun)
         if (c.skipped)
             out_ << "  " << skippedLine(table.name, c) << "\n";
     if (dryRun) {
+        for (const auto& line : objectLines(table))
+            out_ << line << "\n";
+        for (const auto& line : charsetLines(table))
+            out_ << line << "\n";
         std::string unchanged;
         for (const auto& c : table.columns) {
             const std::string name = text::toUtf8(c.name);

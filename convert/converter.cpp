@@ -278,6 +278,12 @@ bool Converter::chooseRows(const std::string& line)
     return read.filter.has_value();
 }
 
+std::vector<dataset::ColumnCharset> Converter::columnCharsets(const std::string& line)
+{
+    const std::vector<dataset::Field> fields = describeTable(line);
+    return dataset::columnCharsets(Database, line, fields);
+}
+
 bool Converter::converts(const std::string& line, const dataset::Field& field) const
 {
     return dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name));

@@ -7,6 +7,7 @@
 #include "convert/group_in_flight.h"
 #include "convert/row_group.h"
 #include "convert/run_observer.h"
+#include "dataset/column_charset.h"
 #include "dataset/table_dataset.h"
 #include "datasource/catalog.h"
 #include "datasource/connection.h"
@@ -160,6 +161,9 @@ public:
     // The columns of a table as its statement describes them, without
     // reading a row (a front end checks its column options with them).
     std::vector<dataset::Field> describeTable(const std::string& line);
+    // What each text column of the table can hold, as the database says
+    // (dataset/column_charset.h), without reading a row.
+    std::vector<dataset::ColumnCharset> columnCharsets(const std::string& line);
 
 private:
     void readTable(const std::string& line, bool grouped);

@@ -1,5 +1,6 @@
 #include "dataset/update_statement.h"
 
+#include "dataset/own_row_count.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
 #include "odbc/read_value.h"
@@ -76,6 +77,11 @@ UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string
         text_ += (n ? ", " : "") + text::delimited(fields[setColumns[n]].name) + " = ?";
         parameters_.push_back(Parameter{setColumns[n], true});
     }
+    const std::optional<OwnCountBatch> batch = ownCountBatch(dbmsName);
+    if (batch) {
+        text_ = batch->before + text_ + batch->output;
+        countInResult_ = true;
+    }
     text_ += " WHERE ";
     for (std::size_t n = 0; n < keys.size(); ++n) {
         text_ += (n ? " AND " : "") + text::delimited(fields[keys[n]].name) + " = ?";
@@ -92,6 +98,8 @@ UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string
                                                          : guarded(fields[i], guardForm(fields[i], dbmsName)));
         parameters_.push_back(Parameter{i, false});
     }
+    if (batch)
+        text_ += batch->after;
     statement_.makeReadOnlyForwardOnly();
     // Another session's row lock is waited for this long at most.
     statement_.setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(queryTimeoutSeconds, 0)));
@@ -113,7 +121,16 @@ SQLLEN UpdateStatement::execute(const std::vector<Field>& fields, bool longDataA
     bind(fields, longDataAtExecution);
     if (!run())
         return 0;
-    return statement_.rowCount();
+    return ownCount();
+}
+
+SQLLEN UpdateStatement::ownCount()
+{
+    if (!countInResult_)
+        return statement_.rowCount();
+    const SQLLEN count = readOwnCount(statement_);
+    statement_.closeCursor();
+    return count;
 }
 
 SQLLEN UpdateStatement::executeReleasing(std::vector<Field>& fields, bool longDataAtExecution)
@@ -124,7 +141,7 @@ SQLLEN UpdateStatement::executeReleasing(std::vector<Field>& fields, bool longDa
         Field& f = fields[p.field];
         std::string().swap(p.fresh ? f.newValue : f.value);
     });
-    return changed ? statement_.rowCount() : 0;
+    return changed ? ownCount() : 0;
 }
 
 void UpdateStatement::bind(const std::vector<Field>& fields, bool longDataAtExecution)
@@ -261,12 +278,13 @@ std::vector<SQLLEN> UpdateStatement::rowCounts(std::size_t rows)
 {
     std::vector<SQLLEN> counts;
     counts.reserve(rows);
-    counts.push_back(statement_.execute() == odbc::Executed::NoData ? 0 : std::max<SQLLEN>(statement_.rowCount(), 0));
+    auto count = [&] { return countInResult_ ? readOwnCount(statement_) : std::max<SQLLEN>(statement_.rowCount(), 0); };
+    counts.push_back(statement_.execute() == odbc::Executed::NoData ? 0 : count());
     while (counts.size() < rows) {
         if (!statement_.moreResults())
             throw EODBCExpress("The driver gave the row counts of " + std::to_string(counts.size()) + " of "
                                + std::to_string(rows) + " rows written together.");
-        counts.push_back(std::max<SQLLEN>(statement_.rowCount(), 0));
+        counts.push_back(count());
     }
     statement_.closeCursor();
     return counts;

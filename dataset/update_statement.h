@@ -96,9 +96,13 @@ private:
     // once the driver has all of it.
     bool run(const std::function<void(std::size_t)>& sent = {});
     std::vector<SQLLEN> rowCounts(std::size_t rows);
+    // The count of the execute just done: the driver's, or where the
+    // statement is a batch that returns it (own_row_count.h), its result.
+    SQLLEN ownCount();
 
     odbc::Statement statement_;
     std::string text_;
+    bool countInResult_ = false;
     std::vector<Parameter> parameters_; // one per question mark
 };
 

@@ -1,5 +1,7 @@
 #include "dataset/write_back.h"
 
+#include "dataset/deadlock.h"
+#include "dataset/key_order.h"
 #include "dataset/lock_wait.h"
 #include "dataset/table_dataset.h"
 #include "errors/errors.h"
@@ -233,7 +235,31 @@ void WriteBack::announceGroup(const std::vector<GroupRow>& group)
         dataset_.BeforeGroupSent();
 }
 
+// A group chosen as a deadlock's victim was rolled back whole: it is sent
+// once more as it was. Its rows' records are in the journal already and
+// stand for this send as well; a row the application changed meanwhile
+// comes back not found, for the caller to read again and journal anew.
 void WriteBack::sendAnnounced(std::vector<GroupRow>& group)
+{
+    for (int retries = 0;; ++retries) {
+        try {
+            sendInTransaction(group);
+            break;
+        } catch (const std::exception& e) {
+            if (retries == kDeadlockRetries || !isDeadlock(e))
+                throw;
+            odbc::releaseError(e);
+            for (GroupRow& row : group)
+                row.rows = -1;
+            ++deadlocksLost_;
+        }
+    }
+    for (const GroupRow& row : group)
+        if (row.rows == 1)
+            written_.add(keyBytes(row.fields));
+}
+
+void WriteBack::sendInTransaction(std::vector<GroupRow>& group)
 {
     const auto& statements = dataset_.GroupTransaction;
     if (statements)
@@ -265,9 +291,6 @@ void WriteBack::sendAnnounced(std::vector<GroupRow>& group)
         }
         throw;
     }
-    for (const GroupRow& row : group)
-        if (row.rows == 1)
-            written_.add(keyBytes(row.fields));
 }
 
 namespace {
@@ -301,6 +324,10 @@ void WriteBack::sendGroup(std::vector<GroupRow>& group)
         else
             byColumns[row.columns].push_back(&row);
     }
+    // Each statement's rows in key order (key_order.h).
+    for (auto& [columns, rows] : byColumns)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const GroupRow* a, const GroupRow* b) { return keyBefore(a->fields, b->fields, keys_); });
     sendSetsTogether(byColumns);
     for (auto& [columns, rows] : byColumns) {
         UpdateStatement& update = updateFor(columns, rows.front()->fields);

@@ -54,11 +54,15 @@ public:
     // found no row is left with rows == 0 for the caller. Anything else that
     // is not one row changed per UPDATE (a failure, a lock, a key that names
     // several rows) rolls the whole group back and raises: nothing of it is
-    // written. Sending reads no field of the dataset's current row, so
+    // written. A group chosen as a deadlock's victim is rolled back and sent
+    // once more before it raises. Each statement's rows go in key order.
+    // Sending reads no field of the dataset's current row, so
     // another thread may send while the dataset reads on (see Converter:
     // rows read ahead).
     void announceGroup(const std::vector<GroupRow>& group);
     void sendAnnounced(std::vector<GroupRow>& group);
+    // Groups sent again after losing a deadlock, in this table so far.
+    int deadlocksLost() const noexcept { return deadlocksLost_; }
     // The changed columns of the current row that the driver lets the run
     // write (the table located first).
     std::vector<std::size_t> writableChangedColumns();
@@ -84,6 +88,8 @@ private:
     // The one statement for many rows of these columns; null where there is none.
     GroupUpdate* groupUpdateFor(const std::vector<std::size_t>& columns, const std::vector<Field>& described);
     void sendGroup(std::vector<GroupRow>& group);
+    // One attempt: begun, sent and committed, or rolled back and raised.
+    void sendInTransaction(std::vector<GroupRow>& group);
     // The sets that have a group statement, taken out of byColumns: all in
     // as few executes as the bytes allow where the driver sends statements
     // together (group_batch.h), else each statement in parts of at most
@@ -121,6 +127,7 @@ private:
     std::unique_ptr<odbc::Statement> reread_;
     std::vector<SQLLEN> rereadIndicators_;
     WrittenKeys written_;
+    int deadlocksLost_ = 0;
 };
 
 } // namespace cc::dataset

@@ -2,6 +2,7 @@
 
 #include "datasource/code_page.h"
 #include "datasource/connection_string.h"
+#include "datasource/session_settings.h"
 #include "errors/errors.h"
 
 namespace cc::datasource {
@@ -10,12 +11,18 @@ void Connection::connect()
 {
     if (connected())
         return;
-    open(connectionString(DataSource, UserName, Password, Driver, Attributes), LoginTimeoutSeconds);
+    open(connectionString(DataSource, UserName, Password, Driver, withApplicationName(Attributes)), LoginTimeoutSeconds);
     // Before anything is read or written: a driver that would translate the
     // text into another code page gets no work.
     if (auto refusal = codePageRefusal(translationFacts(*this))) {
         shutDown();
         throw EODBCExpress(*refusal);
+    }
+    try {
+        applySessionSettings(*this);
+    } catch (...) {
+        shutDown();
+        throw;
     }
 }
 

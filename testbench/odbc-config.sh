@@ -5,7 +5,8 @@
 # process uses one by ODBCSYSINI=<folder> ODBCINI=<folder>/odbc-user.ini.
 # Usage: odbc-config.sh BUILD_DIR PG_STATE_DIR
 #
-#   BUILD_DIR/testbench/pg/      CodeconvertPg (streaming), CodeconvertPgBuffered
+#   BUILD_DIR/testbench/pg/      CodeconvertPg (streaming), CodeconvertPgBuffered,
+#                                CodeconvertPgLatin2 (streaming, on the LATIN2 database)
 #   BUILD_DIR/testbench/sqlite/  CodeconvertSqlite (streaming), CodeconvertSqliteBuffered,
 #                                both on BUILD_DIR/testbench/sqlite/test.sqlite (new and empty);
 #                                CodeconvertBenchmarkSqlite (streaming, no disk sync) and
@@ -41,7 +42,7 @@ pg_source() {
 Driver=SQL Server
 Servername=127.0.0.1
 Port=$pg_port
-Database=w1250
+Database=${3:-w1250}
 SSLmode=disable
 ConnSettings=SET client_encoding TO 'WIN1250'
 UseDeclareFetch=$2
@@ -49,7 +50,8 @@ INI
   [[ $2 == 1 ]] && echo "Fetch=100"
   echo
 }
-{ pg_source CodeconvertPg 1; pg_source CodeconvertPgBuffered 0; } >"$pg/odbc.ini"
+# CodeconvertPgLatin2: the same client encoding on a LATIN2 database.
+{ pg_source CodeconvertPg 1; pg_source CodeconvertPgBuffered 0; pg_source CodeconvertPgLatin2 1 latin2; } >"$pg/odbc.ini"
 
 # SQLite. StepAPI=1 steps through the result; 0 reads it whole first.
 # NoCreat=1: a wrong path fails instead of creating a new empty database.

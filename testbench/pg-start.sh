@@ -12,6 +12,7 @@
 # Database w1250 (Windows-1250, C collation) has two login roles:
 #   sa      no password (trust on loopback), owner of the database and of its public schema
 #   pwuser  password (scram-sha-256) containing ";" and "}", may create in public
+# Database latin2 (ISO 8859-2, C collation) is sa's alone.
 set -euo pipefail
 
 [[ $# == 1 ]] || { echo "usage: $0 STATE_DIR" >&2; exit 2; }
@@ -115,6 +116,9 @@ CREATE ROLE pwuser LOGIN;
 -- Lets tests end other sessions (a lost connection) without being superuser.
 GRANT pg_signal_backend TO sa;
 CREATE DATABASE w1250 OWNER sa ENCODING 'WIN1250' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+-- An encoding that lacks a letter a map may write (ISO 8859-2 has no euro
+-- sign), reached with client encoding WIN1250 as w1250 is.
+CREATE DATABASE latin2 OWNER sa ENCODING 'LATIN2' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
 SQL
 
 # PostgreSQL 15 gives CREATE on public to the database owner only (sa via

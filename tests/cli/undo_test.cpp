@@ -728,8 +728,9 @@ TEST_F(UndoTest, ALostConnectionStopsTheUndoAndTheSameUndoAgainRevertsTheRest)
     SqlSession application(bench.dsn);
     application.beginTransaction();
     application.exec("UPDATE " + quotedName(name("articles")) + " SET price = price + 1 WHERE price = 4590");
-    const std::string app = "codeconvert-undo-" + std::to_string(getpid());
-    StartedCli cli({"--undo", done.journal, "--lock-timeout", "60"}, {{"PGAPPNAME", app}});
+    // Its sessions are named "codeconvert"; the tests of one driver run one at a time.
+    const std::string app = "codeconvert";
+    StartedCli cli({"--undo", done.journal, "--lock-timeout", "60"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (sql.scalar("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + app
                       + "' AND wait_event_type = 'Lock'")

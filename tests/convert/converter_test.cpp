@@ -248,8 +248,8 @@ TEST_F(RunTest, RowCountComesFromTheDriverOrFromACountStatement)
     EXPECT_EQ(spy.preparedStartingWith("SELECT Count(*) FROM \"counted\" "), 1u);
     EXPECT_EQ(observer.positions, (std::vector<long long>{0, 33, 67, 100, 100}));
 
-    spy.prepared.clear();
     connect(bench.bufferedDsn);
+    spy.prepared.clear(); // the session's own settings at connect aside
     run({"counted"});
     EXPECT_EQ(spy.preparedStartingWith("SELECT Count(*)"), 0u);
     EXPECT_EQ(spy.prepared, std::vector<std::string>{"SELECT * FROM \"counted\"\r\n"});
