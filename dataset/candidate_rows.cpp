@@ -19,7 +19,9 @@ bool named(const Field& f, std::initializer_list<const char*> names)
 // text (nchar, nvarchar, ntext: only SQL Server's drivers report them) has
 // none here: its characters are not the bytes the map names.
 // - PostgreSQL: strpos finds the character whose client-encoding byte is
-//   the parameter, as the run reads it. Only its character types: a
+//   the parameter, as the run reads it; under COLLATE "C", because a
+//   nondeterministic collation refuses substring searches (and would
+//   match by its own rule if it did not). Only its character types: a
 //   boolean, json or an array reaches the run as text the driver makes of
 //   it, which a test on the server's value would not see.
 // - SQLite: read whole. It runs in the program's own process, so no row
@@ -46,7 +48,7 @@ struct Dialect {
 };
 
 const Dialect kDialects[] = {
-    {"PostgreSQL", "strpos(@, ?) > 0",
+    {"PostgreSQL", "strpos(@ COLLATE \"C\", ?) > 0",
      [](const Field& f) {
          return named(f, {"VARCHAR", "TEXT", "BPCHAR", "CHAR", "NAME", "CHARACTER", "CHARACTER VARYING"});
      }},

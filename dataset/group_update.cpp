@@ -1,5 +1,6 @@
 #include "dataset/group_update.h"
 
+#include "dataset/same_bytes.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
 #include "text/ascii.h"
@@ -104,7 +105,8 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
     for (std::size_t n = 0; n < keys.size(); ++n) {
         const std::string name = "k" + std::to_string(n + 1);
         add(keys[n], false, name);
-        conditions += std::string(n ? " AND " : "") + "w." + text::delimited(fields[keys[n]].name) + " = u." + name;
+        conditions += std::string(n ? " AND " : "")
+                      + sameKey(fields[keys[n]], dbmsName, "w." + text::delimited(fields[keys[n]].name), "u." + name).text;
     }
     for (std::size_t n = 0; n < setColumns.size(); ++n) {
         const std::size_t i = setColumns[n];
@@ -112,7 +114,7 @@ std::optional<GroupUpdate> GroupUpdate::make(odbc::Connection& connection, const
             continue; // a key's condition is its guard
         const std::string name = "o" + std::to_string(n + 1);
         add(i, false, name);
-        conditions += " AND w." + text::delimited(fields[i].name) + " = u." + name;
+        conditions += " AND " + sameBytes(fields[i], dbmsName, "w." + text::delimited(fields[i].name), "u." + name).text;
     }
     update.text_ = "UPDATE " + text::tableSql(table) + " AS w SET " + set + " FROM unnest(" + arrays
                    + ") WITH ORDINALITY AS u(" + names + "i) WHERE " + conditions + " RETURNING u.i";

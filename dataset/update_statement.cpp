@@ -15,39 +15,7 @@ namespace {
 
 bool isLong(const Field& f) { return f.type == FieldType::ftMemo || f.type == FieldType::ftBlob; }
 
-std::string guarded(const Field& f, GuardForm form)
-{
-    const std::string name = text::delimited(f.name);
-    switch (form) {
-    case GuardForm::CastToVarchar: return "CAST(" + name + " AS VARCHAR(MAX)) = ?";
-    case GuardForm::CastToNvarchar: return "CAST(" + name + " AS NVARCHAR(MAX)) = ?";
-    case GuardForm::CastToText: return "CAST(" + name + " AS VARCHAR) = ?";
-    case GuardForm::Equals: break;
-    }
-    return name + " = ?";
-}
-
 } // namespace
-
-GuardForm guardForm(const Field& field, const std::string& dbmsName)
-{
-    const std::string type = text::upperAscii(field.typeName);
-    if (dbmsName == "PostgreSQL") {
-        // Its character types compare as they are (bpchar keeps its padding
-        // rule); psqlODBC names json, arrays and the like "unknown".
-        for (const char* character : {"VARCHAR", "TEXT", "BPCHAR", "CHAR", "NAME", "CHARACTER", "CHARACTER VARYING"})
-            if (type == character)
-                return GuardForm::Equals;
-        return GuardForm::CastToText;
-    }
-    if (dbmsName != "Microsoft SQL Server")
-        return GuardForm::Equals;
-    if (type == "TEXT")
-        return GuardForm::CastToVarchar;
-    if (type == "NTEXT")
-        return GuardForm::CastToNvarchar;
-    return GuardForm::Equals;
-}
 
 ParameterType parameterType(const Field& f, std::size_t valueBytes)
 {
@@ -84,8 +52,9 @@ UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string
     }
     text_ += " WHERE ";
     for (std::size_t n = 0; n < keys.size(); ++n) {
-        text_ += (n ? " AND " : "") + text::delimited(fields[keys[n]].name) + " = ?";
-        parameters_.push_back(Parameter{keys[n], false});
+        const Condition c = sameKey(fields[keys[n]], dbmsName, text::delimited(fields[keys[n]].name), "?");
+        text_ += (n ? " AND " : "") + c.text;
+        parameters_.insert(parameters_.end(), c.valueUses, Parameter{keys[n], false});
     }
     for (std::size_t i : setColumns) {
         if (std::find(keys.begin(), keys.end(), i) != keys.end())
@@ -93,10 +62,12 @@ UpdateStatement::UpdateStatement(odbc::Connection& connection, const std::string
         const auto expression = guardExpressions.find(i);
         if (expression != guardExpressions.end() && expression->second.empty())
             continue;
-        text_ += " AND "
-                 + (expression != guardExpressions.end() ? expression->second + " = ?"
-                                                         : guarded(fields[i], guardForm(fields[i], dbmsName)));
-        parameters_.push_back(Parameter{i, false});
+        // A digest's expression gives hex digits: its "=" is exact.
+        const Condition c = expression != guardExpressions.end()
+                                ? Condition{expression->second + " = ?", 1}
+                                : sameBytes(fields[i], dbmsName, text::delimited(fields[i].name), "?");
+        text_ += " AND " + c.text;
+        parameters_.insert(parameters_.end(), c.valueUses, Parameter{i, false});
     }
     if (batch)
         text_ += batch->after;

@@ -3,10 +3,11 @@
 // only those columns, finds the row by its key as read, and writes only
 // over what was read:
 //   UPDATE "t" SET "a" = ?, "b" = ? WHERE "k" = ? AND "a" = ? AND "b" = ?
-// A key column that changed is set like any other; its guard is its key
-// condition.
+// where each comparison of text compares bytes (same_bytes.h). A key column
+// that changed is set like any other; its guard is its key condition.
 
 #include "dataset/field.h"
+#include "dataset/same_bytes.h"
 #include "odbc/statement.h"
 
 #include <functional>
@@ -20,19 +21,6 @@ class Connection;
 }
 
 namespace cc::dataset {
-
-// How a guard compares a column with its value as read.
-enum class GuardForm {
-    Equals,         // "col" = ?
-    CastToVarchar,  // CAST("col" AS VARCHAR(MAX)) = ?   (SQL Server text)
-    CastToNvarchar, // CAST("col" AS NVARCHAR(MAX)) = ?  (SQL Server ntext)
-    CastToText,     // CAST("col" AS VARCHAR) = ?         (PostgreSQL json, xml, ...)
-};
-// SQL Server's old text and ntext types cannot be compared with "=": they
-// are compared through a cast. PostgreSQL's types of text that are not its
-// character types (json and xml have no "=" at all) are compared as their
-// text. Every other type, and every other DBMS, compares the column itself.
-GuardForm guardForm(const Field& field, const std::string& dbmsName);
 
 // How a field's value is described to the driver as a parameter: long
 // types as long, a uuid as its text, and never a size below the value's

@@ -2,6 +2,8 @@
 
 #include "dataset/deadlock.h"
 #include "dataset/key_order.h"
+#include "dataset/same_bytes.h"
+
 #include "dataset/lock_wait.h"
 #include "dataset/table_dataset.h"
 #include "errors/errors.h"
@@ -524,8 +526,13 @@ void WriteBack::reread()
     auto& fields = dataset_.rowFields();
     if (!reread_ || !reread_->allocated()) {
         std::string text = "SELECT * FROM " + text::tableSql(table_) + " WHERE ";
-        for (std::size_t n = 0; n < keys_.size(); ++n)
-            text += (n ? " AND " : "") + text::delimited(fields[keys_[n]].name) + " = ?";
+        rereadUses_.clear();
+        for (std::size_t n = 0; n < keys_.size(); ++n) {
+            // The same row: its key holds the bytes read (same_bytes.h).
+            const Condition c = sameKey(fields[keys_[n]], dbmsName_, text::delimited(fields[keys_[n]].name), "?");
+            text += (n ? " AND " : "") + c.text;
+            rereadUses_.push_back(c.valueUses);
+        }
         reread_ = std::make_unique<odbc::Statement>(connection_);
         reread_->makeReadOnlyForwardOnly();
         reread_->setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(queryTimeoutSeconds_, 0)));
@@ -533,18 +540,24 @@ void WriteBack::reread()
     }
     odbc::Statement& st = *reread_;
     // The key as read, bound afresh: this path is rare.
-    rereadIndicators_.assign(keys_.size(), 0);
+    std::size_t markers = 0;
+    for (std::size_t uses : rereadUses_)
+        markers += uses;
+    rereadIndicators_.assign(markers, 0);
     std::vector<std::string> keyValues;
     keyValues.reserve(keys_.size());
+    SQLUSMALLINT number = 0;
     for (std::size_t n = 0; n < keys_.size(); ++n) {
         const Field& f = fields[keys_[n]];
         keyValues.push_back(f.value);
         const auto length = static_cast<SQLLEN>(f.value.size());
-        rereadIndicators_[n] = f.isNull ? SQL_NULL_DATA : length;
         const SQLSMALLINT sqlType = f.sqlType == SQL_GUID ? SQL_VARCHAR : f.sqlType;
         const SQLULEN size = std::max<SQLULEN>(std::max<SQLULEN>(f.size, f.value.size()), 1);
-        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), f.cType, sqlType, size, f.digits, keyValues.back().data(),
-                         length, &rereadIndicators_[n]);
+        for (std::size_t use = 0; use < rereadUses_[n]; ++use, ++number) {
+            rereadIndicators_[number] = f.isNull ? SQL_NULL_DATA : length;
+            st.bindParameter(static_cast<SQLUSMALLINT>(number + 1), f.cType, sqlType, size, f.digits,
+                             keyValues.back().data(), length, &rereadIndicators_[number]);
+        }
     }
     st.closeCursor();
     const LockClock clock(lockTimeoutSeconds_);

@@ -126,6 +126,7 @@ private:
     std::unique_ptr<GroupBatch> batch_; // null where the driver has no way, or refused it
     std::unique_ptr<odbc::Statement> reread_;
     std::vector<SQLLEN> rereadIndicators_;
+    std::vector<std::size_t> rereadUses_; // each key's markers in the statement
     WrittenKeys written_;
     int deadlocksLost_ = 0;
 };
