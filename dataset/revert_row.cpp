@@ -1,5 +1,6 @@
 #include "dataset/revert_row.h"
 
+#include "dataset/same_bytes.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"
 #include "odbc/read_value.h"
@@ -75,21 +76,32 @@ bool RowReverter::readRow(const std::vector<RevertKey>& key, bool asWritten, con
     if (columns.empty())
         text += "1"; // only whether the row is there
     text += " FROM " + text::tableSql(table_) + " WHERE ";
-    for (std::size_t n = 0; n < key.size(); ++n)
-        text += (n ? " AND " : "") + text::delimited(fields_[key[n].field].name) + " = ?";
+    // The row whose key holds these very bytes (same_bytes.h).
+    std::vector<std::size_t> uses;
+    for (std::size_t n = 0; n < key.size(); ++n) {
+        const Field& f = fields_[key[n].field];
+        const Condition c = sameKey(f, dbmsName_, text::delimited(f.name), "?");
+        text += (n ? " AND " : "") + c.text;
+        uses.push_back(c.valueUses);
+    }
     odbc::Statement st(connection_);
     st.makeReadOnlyForwardOnly();
     st.setAttribute(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(std::max(lockTimeoutSeconds_, 0)));
     st.prepare(text);
-    std::vector<SQLLEN> indicators(key.size());
+    std::vector<SQLLEN> indicators;
+    for (std::size_t u : uses)
+        indicators.resize(indicators.size() + u);
+    SQLUSMALLINT number = 0;
     for (std::size_t n = 0; n < key.size(); ++n) {
         const Field& f = fields_[key[n].field];
         const std::string& value = asWritten ? key[n].asWritten : key[n].asRead;
-        indicators[n] = key[n].isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(value.size());
         const SQLSMALLINT sqlType = f.sqlType == SQL_GUID ? SQL_VARCHAR : f.sqlType;
         const SQLULEN size = std::max<SQLULEN>(std::max<SQLULEN>(f.size, value.size()), 1);
-        st.bindParameter(static_cast<SQLUSMALLINT>(n + 1), f.cType, sqlType, size, f.digits, value.data(),
-                         static_cast<SQLLEN>(value.size()), &indicators[n]);
+        for (std::size_t use = 0; use < uses[n]; ++use, ++number) {
+            indicators[number] = key[n].isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(value.size());
+            st.bindParameter(static_cast<SQLUSMALLINT>(number + 1), f.cType, sqlType, size, f.digits, value.data(),
+                             static_cast<SQLLEN>(value.size()), &indicators[number]);
+        }
     }
     st.execute();
     if (!st.fetch())
@@ -167,7 +179,7 @@ bool RowReverter::located(const std::vector<RevertKey>& key)
 }
 
 std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns,
-                                              bool dryRun)
+                                              bool dryRun, bool written)
 {
     std::vector<ColumnResult> results(columns.size());
     for (std::size_t n = 0; n < columns.size(); ++n)
@@ -199,6 +211,25 @@ std::vector<ColumnResult> RowReverter::revert(const std::vector<RevertKey>& key,
     bool foundAsWritten = readRow(key, true, columns, digests, now);
     const bool keyChanged
         = std::any_of(key.begin(), key.end(), [](const RevertKey& k) { return k.asRead != k.asWritten; });
+    if (keyChanged && foundAsWritten && !written) {
+        bool evidence = false;
+        for (std::size_t n = 0; n < columns.size(); ++n) {
+            const bool inKey = std::any_of(key.begin(), key.end(),
+                                           [&](const RevertKey& k) { return k.field == columns[n].field; });
+            evidence = evidence || (!inKey && now[n].isAfter);
+        }
+        if (!evidence) {
+            // The row as read still there: the run's row, its write never
+            // committed (or put back); the row under the converted key is
+            // another and is left alone.
+            foundAsWritten = false;
+            if (!readRow(key, false, columns, digests, now)) {
+                for (auto& r : results)
+                    r.outcome = RevertOutcome::NotTheRunsRow;
+                return results;
+            }
+        }
+    }
     // A converted key that holds its value before again: the row was put back already.
     if (!foundAsWritten && !(keyChanged && readRow(key, false, columns, digests, now))) {
         for (auto& r : results)

@@ -49,6 +49,7 @@ enum class RevertOutcome {
     AlreadyReverted, // holds the value before already
     Changed,         // holds another value: changed since the run; kept
     RowGone,         // no row answers to the key; nothing to do
+    NotTheRunsRow,   // a row holds the converted key, but nothing shows it is the row the run wrote; kept
 };
 
 struct ColumnResult {
@@ -73,7 +74,15 @@ public:
     // and when the key does not identify one row.
     // The columns' values are moved into the UPDATE, never copied: a long
     // value is held once.
-    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns, bool dryRun);
+    // A key the run converted locates a row the run may never have written
+    // (its write failed, and another row held that key already, or took it
+    // since): the row under it is taken for the run's only with evidence, a
+    // column outside the key that holds what the run wrote, or written
+    // (the journal says the row's write committed). Without it, a row that
+    // holds the key as read is the run's row, never written or put back
+    // already; and with neither, nothing is written (NotTheRunsRow).
+    std::vector<ColumnResult> revert(const std::vector<RevertKey>& key, std::vector<RevertColumn> columns, bool dryRun,
+                                     bool written = false);
 
     // Whether a row answers to the key, as written or (a converted key) as
     // read; raises as revert does. For a row none of whose changed columns

@@ -293,6 +293,12 @@ void JournalUndo::revertLocated(journal::RowRecord& row, UndoObserver& observer)
             c.kind = rowGoneKind;
             rowGone = true;
             break;
+        case dataset::RevertOutcome::NotTheRunsRow:
+            c.kind = Conflict::Kind::NotReverted;
+            c.reason = "the row that holds the key as the run wrote it cannot be shown to be the row the run "
+                       "wrote (no column outside the key holds what the run wrote, the journal does not say its "
+                       "write committed, and no row holds the key as the run read it); it was left as it is";
+            break;
         }
         c.table = text::toUtf8(row.table);
         c.key = keyText(row);

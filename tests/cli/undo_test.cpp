@@ -830,3 +830,67 @@ TEST_F(UndoTest, ASlowWriteIsNeitherCancelledNorCalledALock)
 
 } // namespace
 } // namespace cc::test
+
+namespace cc::test {
+namespace {
+
+// A key the run converted locates, in the undo, only the row the run
+// wrote: a record whose write never committed (the converted key was
+// another row's already) touches nothing, and a row under the converted
+// key that nothing shows to be the run's (the application deleted the
+// run's row and inserted its own under that key) is a conflict, not
+// reverted.
+TEST_F(UndoTest, AConvertedKeyRevertsOnlyTheRowTheRunWrote)
+{
+    struct Case {
+        const char* what;
+        const char* columns;
+        std::vector<Row> rows;
+        std::vector<std::string> batch;
+        std::vector<std::string> afterRun; // the application, after the run
+        std::string afterUndo; // the administrator, after the first undo; then the undo again
+        const char* orderBy;
+    };
+    const std::string city = name("city"), c5 = name("c5");
+    const Case cases[] = {
+        {"the run stopped on a key another row held", "name varchar(40) primary key, pop int",
+         {{"Ko~evje", "1"}, {"Ljubljana", "2"}, {"[kofja Loka", "3"}, {"Ko~a", "4"}, {"Ko\xE8"
+                                                                                      "a",
+                                                                                      "5"}},
+         {"--batch", "1"}, {}, "DELETE FROM " + quotedName(city) + " WHERE name = 'Ko~a'", "pop"},
+        {"the application's own row under the converted key", "k varchar(20) primary key, a varchar(40), n int",
+         {{"Ko~a", "x~", "1"}},
+         {},
+         {"DELETE FROM " + quotedName(c5), "INSERT INTO " + quotedName(c5) + " VALUES ('Ko\xE8" "a', 'app row', 99)"},
+         "", "n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string table = n++ == 0 ? city : c5;
+        tables.create(n == 1 ? "city" : "c5", c.columns, c.rows);
+        const std::string journal = dir.file("key" + std::to_string(n) + ".journal.jsonl");
+        std::vector<std::string> args{"--dsn", bench.dsn, "--journal", journal, "--table", text::toUtf8(table)};
+        args.insert(args.end(), c.batch.begin(), c.batch.end());
+        runCli(args);
+        for (const std::string& statement : c.afterRun)
+            sql.exec(statement);
+        const std::string select = "SELECT * FROM " + quotedName(table) + " ORDER BY " + c.orderBy;
+        auto expected = sql.query(select);
+
+        const auto u = undo(journal, {"--report", dir.file("undo.json")});
+        EXPECT_EQ(u.exitCode, 1) << u.out << u.err;
+        EXPECT_EQ(sql.query(select), expected) << u.out;
+        EXPECT_NE(u.out.find("cannot be shown to be the row the run wrote"), std::string::npos) << u.out;
+        if (c.afterUndo.empty())
+            continue;
+        sql.exec(c.afterUndo);
+        expected = sql.query(select);
+        const auto again = undo(journal);
+        EXPECT_EQ(again.exitCode, 1) << again.out << again.err;
+        EXPECT_EQ(sql.query(select), expected) << again.out;
+    }
+}
+
+} // namespace
+} // namespace cc::test
