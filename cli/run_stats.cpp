@@ -125,6 +125,15 @@ void RunCollector::tableRead(bool filtered, const std::string& readWholeBecause)
     table_->readWholeBecause = readWholeBecause;
 }
 
+void RunCollector::columnLeft(const std::string& column, const std::string& why)
+{
+    if (!table_)
+        return;
+    display_.endBar();
+    display_.line("Left as it is: table " + text::toUtf8(table_->name) + ", column " + text::toUtf8(column) + ": "
+                  + text::toUtf8(why) + ".");
+}
+
 void RunCollector::status(const std::string&) {}
 
 void RunCollector::progress(long long) {}

@@ -157,6 +157,7 @@ public:
     void rowRead(long long w) override;
     void rowDone(long long w, long long v, bool changed) override;
     void tableRead(bool filtered, const std::string& readWholeBecause) override;
+    void columnLeft(const std::string& column, const std::string& why) override;
 
 private:
     // A change seen in the current row; only an excerpt of the values is

@@ -102,6 +102,7 @@ public:
     {
         next_.tableRead(filtered, readWholeBecause);
     }
+    void columnLeft(const std::string& column, const std::string& why) override { next_.columnLeft(column, why); }
     void rowRetried() override
     {
         onRetry_();

@@ -3,6 +3,7 @@
 #include "convert/messages.h"
 #include "convert/progress.h"
 #include "dataset/candidate_rows.h"
+#include "dataset/foreign_keys.h"
 #include "dataset/group_transaction.h"
 #include "dataset/lock_wait.h"
 #include "dataset/read_ahead.h"
@@ -198,6 +199,7 @@ void Converter::readTable(const std::string& line, bool grouped)
         // Counting the candidate rows would run their filter over the whole
         // table a second time, before the first row shows: a filtered read
         // goes without a row count.
+        findColumnsLeft(line);
         const bool filtered = Options.readCandidatesOnly && chooseRows(line);
         tbTable.open();
         if (!filtered)
@@ -211,9 +213,14 @@ void Converter::readTable(const std::string& line, bool grouped)
     bool keysChecked = false;
     // The text columns to convert, in result order: the same for every row.
     std::vector<std::size_t> textColumns;
-    for (std::size_t i = 0; i < tbTable.fields().size(); ++i)
-        if (converts(line, tbTable.fields()[i]))
+    for (std::size_t i = 0; i < tbTable.fields().size(); ++i) {
+        const dataset::Field& f = tbTable.fields()[i];
+        if (converts(line, f))
             textColumns.push_back(i);
+        else if (const auto left = columnsLeft_.find(f.name); left != columnsLeft_.end() && dataset::isText(f.type)
+                 && !(Options.excluded && Options.excluded(line, f.name)))
+            observer_->columnLeft(f.name, left->second);
+    }
     group_ = RowGroup(static_cast<std::size_t>(std::max(Options.batchRows, 1)), kGroupBytes, kRowsBetweenReports);
     if (grouped) {
         try {
@@ -286,7 +293,29 @@ std::vector<dataset::ColumnCharset> Converter::columnCharsets(const std::string&
 
 bool Converter::converts(const std::string& line, const dataset::Field& field) const
 {
-    return dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name));
+    return dataset::isText(field.type) && !(Options.excluded && Options.excluded(line, field.name))
+           && !columnsLeft_.count(field.name);
+}
+
+// A key that other tables' columns refer to, and a column that refers to
+// another table's key, are left as they are: converted alone, either side
+// would no longer match the other (the database refuses the write, or, under
+// ON UPDATE SET NULL or SET DEFAULT, drops the reference), and converting
+// both together is not a run's to guess. A driver without SQLForeignKeys
+// tells nothing, and the database's own rules still refuse a broken
+// reference.
+void Converter::findColumnsLeft(const std::string& line)
+{
+    columnsLeft_.clear();
+    std::vector<dataset::ForeignKeyColumn> keys;
+    try {
+        keys = dataset::foreignKeyColumns(Database, "", line);
+    } catch (const EODBC& e) {
+        odbc::releaseError(e);
+        return;
+    }
+    for (const auto& k : keys)
+        columnsLeft_.try_emplace(k.column, dataset::leftBecause(k));
 }
 
 void Converter::reportRow(long long w, long long v, bool changed)

@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +171,10 @@ private:
     bool chooseRows(const std::string& line);
     // Whether the run converts this column of the table: text, not excluded.
     bool converts(const std::string& line, const dataset::Field& field) const;
+    // The table's columns a foreign key ties to another table, and why
+    // each is left as it is (dataset/foreign_keys.h).
+    void findColumnsLeft(const std::string& line);
+    std::map<std::string, std::string> columnsLeft_;
     odbc::Connection& groupWrites();
     void endGroupedWrites(odbc::Connection& writes, bool succeeded);
     void convertRow(const std::vector<std::size_t>& textColumns);

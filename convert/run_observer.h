@@ -46,6 +46,9 @@ public:
     // or else why it is read whole. A table read so has no row count: v of
     // rowDone is then 0.
     virtual void tableRead(bool /*filtered*/, const std::string& /*readWholeBecause*/) {}
+    // Before a table's first row: a text column the run leaves as it is,
+    // and why (a foreign key ties it to another table).
+    virtual void columnLeft(const std::string& /*column*/, const std::string& /*why*/) {}
 };
 
 } // namespace cc::convert

@@ -2,9 +2,8 @@
 
 #include "dataset/deadlock.h"
 #include "dataset/key_order.h"
-#include "dataset/same_bytes.h"
-
 #include "dataset/lock_wait.h"
+#include "dataset/same_bytes.h"
 #include "dataset/table_dataset.h"
 #include "errors/errors.h"
 #include "odbc/connection.h"

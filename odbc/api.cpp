@@ -67,6 +67,14 @@ SQLRETURN Api::PrimaryKeys(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogL
 {
     return SQLPrimaryKeys(stmt, catalog, catalogLen, schema, schemaLen, table, tableLen);
 }
+SQLRETURN Api::ForeignKeys(SQLHSTMT stmt, SQLCHAR* pkCatalog, SQLSMALLINT pkCatalogLen, SQLCHAR* pkSchema,
+                           SQLSMALLINT pkSchemaLen, SQLCHAR* pkTable, SQLSMALLINT pkTableLen, SQLCHAR* fkCatalog,
+                           SQLSMALLINT fkCatalogLen, SQLCHAR* fkSchema, SQLSMALLINT fkSchemaLen, SQLCHAR* fkTable,
+                           SQLSMALLINT fkTableLen)
+{
+    return SQLForeignKeys(stmt, pkCatalog, pkCatalogLen, pkSchema, pkSchemaLen, pkTable, pkTableLen, fkCatalog,
+                          fkCatalogLen, fkSchema, fkSchemaLen, fkTable, fkTableLen);
+}
 SQLRETURN Api::Prepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) { return SQLPrepare(stmt, text, length); }
 SQLRETURN Api::Execute(SQLHSTMT stmt) { return SQLExecute(stmt); }
 SQLRETURN Api::ColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT max,

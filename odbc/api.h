@@ -38,6 +38,10 @@ public:
                                      SQLUSMALLINT scope, SQLUSMALLINT nullable);
     virtual SQLRETURN PrimaryKeys(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLen, SQLCHAR* schema,
                                   SQLSMALLINT schemaLen, SQLCHAR* table, SQLSMALLINT tableLen);
+    virtual SQLRETURN ForeignKeys(SQLHSTMT stmt, SQLCHAR* pkCatalog, SQLSMALLINT pkCatalogLen, SQLCHAR* pkSchema,
+                                  SQLSMALLINT pkSchemaLen, SQLCHAR* pkTable, SQLSMALLINT pkTableLen,
+                                  SQLCHAR* fkCatalog, SQLSMALLINT fkCatalogLen, SQLCHAR* fkSchema,
+                                  SQLSMALLINT fkSchemaLen, SQLCHAR* fkTable, SQLSMALLINT fkTableLen);
     virtual SQLRETURN Prepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length);
     virtual SQLRETURN Execute(SQLHSTMT stmt);
     virtual SQLRETURN ColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,

@@ -88,6 +88,19 @@ void Statement::primaryKeys(const std::string& schema, const std::string& table)
     check(api().PrimaryKeys(handle_, nullptr, 0, orNull(schema), length(schema), sqlText(table), length(table)));
 }
 
+void Statement::foreignKeys(const std::string& schema, const std::string& table, bool referencing)
+{
+    const SQLSMALLINT schemaLength = length(schema), tableLength = length(table);
+    SQLCHAR* const schemaText = orNull(schema);
+    SQLCHAR* const tableText = sqlText(table);
+    if (referencing)
+        check(api().ForeignKeys(handle_, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, schemaText, schemaLength,
+                                tableText, tableLength));
+    else
+        check(api().ForeignKeys(handle_, nullptr, 0, schemaText, schemaLength, tableText, tableLength, nullptr, 0,
+                                nullptr, 0, nullptr, 0));
+}
+
 void Statement::prepare(const std::string& text)
 {
     check(api().Prepare(handle_, sqlText(text), static_cast<SQLINTEGER>(text.size())));

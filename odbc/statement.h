@@ -61,6 +61,9 @@ public:
     void tables(const std::string& schema, const std::string& name, const std::string& type);
     void specialColumns(const std::string& schema, const std::string& table);
     void primaryKeys(const std::string& schema, const std::string& table);
+    // The foreign keys that refer to the table (referencing false) or that
+    // it holds (true).
+    void foreignKeys(const std::string& schema, const std::string& table, bool referencing);
 
     void prepare(const std::string& text);
     Executed execute();

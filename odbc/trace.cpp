@@ -206,6 +206,16 @@ SQLRETURN TracingApi::PrimaryKeys(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT c
                 "SQLPrimaryKeys(" + handle(stmt) + ", " + text(catalog, catalogLen) + ", " + text(schema, schemaLen)
                     + ", " + text(table, tableLen) + ")");
 }
+SQLRETURN TracingApi::ForeignKeys(SQLHSTMT stmt, SQLCHAR* pkCatalog, SQLSMALLINT pkCatalogLen, SQLCHAR* pkSchema,
+                                  SQLSMALLINT pkSchemaLen, SQLCHAR* pkTable, SQLSMALLINT pkTableLen,
+                                  SQLCHAR* fkCatalog, SQLSMALLINT fkCatalogLen, SQLCHAR* fkSchema,
+                                  SQLSMALLINT fkSchemaLen, SQLCHAR* fkTable, SQLSMALLINT fkTableLen)
+{
+    return line(inner().ForeignKeys(stmt, pkCatalog, pkCatalogLen, pkSchema, pkSchemaLen, pkTable, pkTableLen,
+                                    fkCatalog, fkCatalogLen, fkSchema, fkSchemaLen, fkTable, fkTableLen),
+                "SQLForeignKeys(" + handle(stmt) + ", " + text(pkSchema, pkSchemaLen) + ", " + text(pkTable, pkTableLen)
+                    + ", " + text(fkSchema, fkSchemaLen) + ", " + text(fkTable, fkTableLen) + ")");
+}
 SQLRETURN TracingApi::Prepare(SQLHSTMT stmt, SQLCHAR* statementText, SQLINTEGER length)
 {
     return line(inner().Prepare(stmt, statementText, length),
