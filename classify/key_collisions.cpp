@@ -70,4 +70,13 @@ void KeyCollisions::add(const Key& before, const Key& after)
     }
 }
 
+void KeyCollisions::addByCollation(const Key& first, const Key& second, const Key& after)
+{
+    if (encode(first, true) == encode(after, true))
+        return; // the same once converted, or but for case: add() has counted it
+    ++count_;
+    if (kept_.size() < kKept)
+        kept_.push_back({first, second, after, false, true});
+}
+
 } // namespace cc::classify

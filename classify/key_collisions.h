@@ -20,6 +20,10 @@ struct KeyCollision {
     Key first, second; // as read, in row order
     Key after;         // what the second becomes (the first too, but for case)
     bool ignoringCase = false;
+    // Found by the database: the first, which keeps its key, equals the
+    // second's converted key under the column's own collation (accents,
+    // case or trailing blanks ignored), as its unique index would judge.
+    bool byCollation = false;
 };
 
 class KeyCollisions {
@@ -30,6 +34,11 @@ public:
     // One row's key as read and as the run would write it. Holds every key
     // seen (the memory grows with the table).
     void add(const Key& before, const Key& after);
+    // A collision the database found: a row that keeps its key (first)
+    // equal under the column's collation to another row's key once
+    // converted. Not counted again when add() found it already (equal
+    // once converted, also without regard to case).
+    void addByCollation(const Key& first, const Key& second, const Key& after);
 
     const std::vector<KeyCollision>& kept() const { return kept_; }
     long long count() const { return count_; }

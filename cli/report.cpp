@@ -145,6 +145,11 @@ std::string reportJson(const RunStats& s)
             table["kinds"] = std::move(kinds);
             table["refusal"] = t.objects->refusal ? ordered_json(text::toUtf8(*t.objects->refusal)) : ordered_json();
         }
+        if (!t.columnsLeft.empty()) {
+            table["columnsLeft"] = ordered_json::array();
+            for (const auto& [column, why] : t.columnsLeft)
+                table["columnsLeft"].push_back({{"column", text::toUtf8(column)}, {"why", text::toUtf8(why)}});
+        }
         if (s.scan)
             table["keys"] = collisionsJson(t);
         if (t.failure)

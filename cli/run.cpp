@@ -483,6 +483,8 @@ std::optional<int> Run::convertTables()
             collector, [&] { scan.rowRead(converter_.table()); }, [&] { scan.rowRetried(); });
         try {
             converter_.convertTable(map, table.name, watcher);
+            if (options_.scan)
+                scan.collisionsByCollation(converter_.Database);
         } catch (const std::exception& e) {
             failure = failureOf(e);
             odbc::releaseError(e);

@@ -129,6 +129,7 @@ void RunCollector::columnLeft(const std::string& column, const std::string& why)
 {
     if (!table_)
         return;
+    table_->columnsLeft.emplace_back(column, why);
     display_.endBar();
     display_.line("Left as it is: table " + text::toUtf8(table_->name) + ", column " + text::toUtf8(column) + ": "
                   + text::toUtf8(why) + ".");

@@ -75,6 +75,9 @@ struct TableStats {
     // Its triggers, the columns the database computes, its kind, as the
     // catalog says (before the run).
     std::optional<dataset::TableObjects> objects;
+    bool noKey = false; // --scan: the table has no key a run could locate its rows by
+    // Text columns a run leaves as they are, and why (a foreign key).
+    std::vector<std::pair<std::string, std::string>> columnsLeft;
 
     ColumnStats& column(const std::string& name);
 };

@@ -2,6 +2,9 @@
 
 #include "dataset/field.h"
 #include "odbc/connection.h"
+#include "odbc/read_value.h"
+#include "odbc/statement.h"
+#include "text/ascii.h"
 #include "text/cp1250.h"
 
 #include <algorithm>
@@ -69,9 +72,11 @@ void Scan::beginTable(const std::string& table)
 {
     table_ = table;
     columns_.clear();
-    keysLooked_ = keysTracked_ = false;
+    keysLooked_ = keysTracked_ = noKey_ = false;
     keys_.clear();
     keyNames_.clear();
+    keyFields_.clear();
+    changed_.clear();
     collisions_.reset();
 }
 
@@ -84,12 +89,14 @@ void Scan::findKeys(dataset::TableDataset& rows)
         // No key to compare: the dry run itself reports the table as one a
         // run could not write, at its first row that changes.
         odbc::releaseError(e);
+        noKey_ = true;
         return;
     }
     collisions_.emplace();
     for (std::size_t i : keys_) {
         const dataset::Field& f = rows.fields()[i];
         keyNames_.push_back(f.name);
+        keyFields_.push_back(f);
         // Only a key with text the run converts can change.
         keysTracked_ = keysTracked_ || (dataset::isText(f.type) && !(excluded_ && excluded_(table_, f.name)));
     }
@@ -140,7 +147,57 @@ void Scan::rowRead(dataset::TableDataset& rows)
         before.emplace_back(std::move(text));
         after.emplace_back(converted_);
     }
+    if (before != after)
+        changed_.emplace_back(before, after);
     collisions_->add(before, after);
+}
+
+void Scan::collisionsByCollation(odbc::Connection& connection)
+{
+    if (!collisions_ || changed_.empty())
+        return;
+    // Wide keys are read as Windows-1250 here: their bytes are not the
+    // database's, so they are left to the comparison of add().
+    for (const auto& f : keyFields_)
+        if (f.wide)
+            return;
+    std::string select = "SELECT ";
+    for (std::size_t n = 0; n < keyFields_.size(); ++n)
+        select += (n ? ", " : "") + text::delimited(keyFields_[n].name);
+    select += " FROM " + text::delimited(table_) + " WHERE ";
+    for (const auto& [before, after] : changed_) {
+        std::string text = select;
+        for (std::size_t n = 0; n < keyFields_.size(); ++n)
+            text += (n ? " AND " : "") + text::delimited(keyFields_[n].name) + (after[n] ? " = ?" : " IS NULL");
+        odbc::Statement st(connection);
+        st.makeReadOnlyForwardOnly();
+        st.prepare(text);
+        std::vector<SQLLEN> lengths(keyFields_.size());
+        SQLUSMALLINT number = 0;
+        for (std::size_t n = 0; n < keyFields_.size(); ++n) {
+            if (!after[n])
+                continue;
+            const dataset::Field& f = keyFields_[n];
+            lengths[n] = static_cast<SQLLEN>(after[n]->size());
+            const SQLSMALLINT sqlType = f.sqlType == SQL_GUID ? SQL_VARCHAR : f.sqlType;
+            st.bindParameter(++number, f.cType, sqlType, std::max<SQLULEN>(std::max<SQLULEN>(f.size, after[n]->size()), 1),
+                             f.digits, after[n]->data(), lengths[n], &lengths[n]);
+        }
+        st.execute();
+        while (st.fetch()) {
+            classify::Key other;
+            for (std::size_t n = 0; n < keyFields_.size(); ++n)
+                other.push_back(odbc::readWhole(st, static_cast<SQLUSMALLINT>(n + 1), keyFields_[n].cType));
+            if (other == before)
+                continue; // the row itself
+            // A row whose own key the run changes is compared by add().
+            bool changes = false;
+            for (std::size_t n = 0; n < other.size(); ++n)
+                changes = changes || (other[n] && dataset::isText(keyFields_[n].type) && map_.changes(*other[n]));
+            if (!changes)
+                collisions_->addByCollation(other, before, after);
+        }
+    }
 }
 
 void Scan::fill(ColumnStats& column) const
@@ -158,6 +215,7 @@ void Scan::fill(TableStats& table) const
 {
     table.keyColumns = keyNames_;
     table.collisions = collisions_;
+    table.noKey = noKey_;
 }
 
 } // namespace cc::cli

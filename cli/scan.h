@@ -55,6 +55,11 @@ public:
     // The table's figures into its stats, before the table is shown.
     void fill(ColumnStats& column) const;
     void fill(TableStats& table) const;
+    // After the table's last row, in a scan: each key the run would change
+    // is looked up in the database by its converted value, under the key's
+    // own collation (what its unique index refuses), for a row that keeps
+    // another key equal to it.
+    void collisionsByCollation(odbc::Connection& connection);
 
 private:
     struct Figures {
@@ -73,10 +78,12 @@ private:
     // The table in progress.
     std::string table_;
     std::map<std::string, Figures> columns_;
-    bool keysLooked_ = false, keysTracked_ = false;
+    bool keysLooked_ = false, keysTracked_ = false, noKey_ = false;
     std::vector<std::size_t> keys_;
     std::vector<std::string> keyNames_;
     std::optional<classify::KeyCollisions> collisions_;
+    std::vector<dataset::Field> keyFields_;                       // as the table describes them
+    std::vector<std::pair<classify::Key, classify::Key>> changed_; // keys as read and once converted
     std::string converted_; // room for a key's conversion
 };
 

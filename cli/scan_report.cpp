@@ -90,6 +90,9 @@ std::vector<std::string> scanColumnLines(const std::string& table, const ColumnS
 std::vector<std::string> collisionLines(const TableStats& t)
 {
     std::vector<std::string> lines;
+    if (t.noKey)
+        lines.push_back("  no key: a run cannot locate a row of this table to write it, and stops at the first row "
+                        "it would change (give the table a primary key, or leave it out with --exclude)");
     if (!t.collisions || t.collisions->count() == 0)
         return lines;
     std::string columns;
@@ -99,7 +102,10 @@ std::vector<std::string> collisionLines(const TableStats& t)
                     + "): " + std::to_string(t.collisions->count())
                     + "; a run stops with a unique violation where it writes such a key");
     for (const auto& k : t.collisions->kept()) {
-        if (k.ignoringCase)
+        if (k.byCollation)
+            lines.push_back("    " + shownKey(k.first) + " and " + shownKey(k.second) + " (which becomes "
+                            + shownKey(k.after) + ") are equal under the key's collation");
+        else if (k.ignoringCase)
             lines.push_back("    " + shownKey(k.first) + " and " + shownKey(k.second)
                             + " are equal once converted if letter case is ignored (as SQL Server's usual "
                               "collations compare)");
@@ -198,6 +204,7 @@ ordered_json collisionsJson(const TableStats& t)
     j["keyColumns"] = ordered_json::array();
     for (const auto& k : t.keyColumns)
         j["keyColumns"].push_back(text::toUtf8(k));
+    j["noKey"] = t.noKey;
     j["count"] = t.collisions ? t.collisions->count() : 0LL;
     j["shown"] = ordered_json::array();
     if (t.collisions)
@@ -205,7 +212,8 @@ ordered_json collisionsJson(const TableStats& t)
             j["shown"].push_back({{"first", keyJson(k.first)},
                                   {"second", keyJson(k.second)},
                                   {"after", keyJson(k.after)},
-                                  {"ignoringCase", k.ignoringCase}});
+                                  {"ignoringCase", k.ignoringCase},
+                                  {"byCollation", k.byCollation}});
     return j;
 }
 

@@ -163,6 +163,71 @@ void WriteBack::noDataFound(const std::string& why) const
     throw EODBC(HandleKind::Statement, connection_.ref(), SQL_NO_DATA, std::move(records));
 }
 
+// A refused write that converts the key: when the converted key is
+// another row's already (by the key's own comparison, as its unique index
+// judges), the failure names that row instead of the driver's text alone.
+void WriteBack::keyTaken(const EODBC& e, const std::vector<Field>& fields, const std::vector<std::size_t>& columns)
+{
+    bool keyChanged = false;
+    for (std::size_t i : columns)
+        keyChanged = keyChanged || std::find(keys_.begin(), keys_.end(), i) != keys_.end();
+    if (!keyChanged || e.connectionLost())
+        return;
+    std::vector<Field> converted = fields, other = fields;
+    for (std::size_t i : columns)
+        if (std::find(keys_.begin(), keys_.end(), i) != keys_.end()) {
+            converted[i].value = fields[i].newValue;
+            converted[i].isNull = false;
+        }
+    bool found = false;
+    try {
+        std::string text = "SELECT ";
+        for (std::size_t n = 0; n < keys_.size(); ++n)
+            text += (n ? ", " : "") + text::delimited(fields[keys_[n]].name);
+        text += " FROM " + text::delimited(table_) + " WHERE ";
+        for (std::size_t n = 0; n < keys_.size(); ++n)
+            text += (n ? " AND " : "") + text::delimited(fields[keys_[n]].name)
+                    + (converted[keys_[n]].isNull ? " IS NULL" : " = ?");
+        odbc::Statement st(connection_);
+        st.makeReadOnlyForwardOnly();
+        st.prepare(text);
+        std::vector<SQLLEN> lengths(keys_.size());
+        SQLUSMALLINT number = 0;
+        for (std::size_t n = 0; n < keys_.size(); ++n) {
+            const Field& f = converted[keys_[n]];
+            if (f.isNull)
+                continue;
+            lengths[n] = static_cast<SQLLEN>(f.value.size());
+            const SQLSMALLINT sqlType = f.sqlType == SQL_GUID ? SQL_VARCHAR : f.sqlType;
+            st.bindParameter(++number, f.cType, sqlType, std::max<SQLULEN>(std::max<SQLULEN>(f.size, f.value.size()), 1),
+                             f.digits, f.value.data(), lengths[n], &lengths[n]);
+        }
+        st.execute();
+        while (!found && st.fetch()) {
+            bool itself = true;
+            for (std::size_t n = 0; n < keys_.size(); ++n) {
+                Field& f = other[keys_[n]];
+                f.isNull = !odbc::readWhole(st, static_cast<SQLUSMALLINT>(n + 1), f.cType, f.value);
+                itself = itself && f.isNull == fields[keys_[n]].isNull && f.value == fields[keys_[n]].value;
+            }
+            found = !itself;
+        }
+        st.closeCursor();
+    } catch (const std::exception& lookup) {
+        odbc::releaseError(lookup); // the write's own failure is the one reported
+        return;
+    }
+    if (!found)
+        return;
+    std::vector<TErrorRec> records{
+        {e.records().front().SqlState, 0,
+         "Table \"" + table_ + "\", row " + keyText(fields) + ": its key once converted (" + keyText(converted)
+             + ") is already the key of another row (" + keyText(other)
+             + "), as the key's own comparison judges; the database refuses it, and nothing was written to it."}};
+    records.insert(records.end(), e.records().begin(), e.records().end());
+    throw EODBC(HandleKind::Statement, connection_.ref(), e.returnCode(), std::move(records));
+}
+
 void WriteBack::rowFailed(const std::string& what) const
 {
     throw EODBCExpress("Table \"" + table_ + "\", row " + keyText() + ": " + what);
@@ -213,9 +278,10 @@ WriteResult WriteBack::write()
     try {
         rows = update.execute(dataset_.rowFields(), connection_.needLongDataLength());
     } catch (const EODBC& e) {
-        if (!e.lockWait())
-            throw;
-        lockWait(e, "row " + keyText(), clock, "nothing was written to it");
+        if (e.lockWait())
+            lockWait(e, "row " + keyText(), clock, "nothing was written to it");
+        keyTaken(e, dataset_.rowFields(), columns);
+        throw;
     }
     if (rows == 0)
         return WriteResult::Missed;
@@ -289,6 +355,15 @@ void WriteBack::sendInTransaction(std::vector<GroupRow>& group)
                 connection_.rollback();
         } catch (const std::exception& e) {
             odbc::releaseError(e); // the first failure is the one to report
+        }
+        // A key converted into another row's: the failure names the rows.
+        try {
+            throw;
+        } catch (const EODBC& e) {
+            if (!e.lockWait())
+                for (const GroupRow& row : group)
+                    keyTaken(e, row.fields, row.columns);
+        } catch (...) {
         }
         throw;
     }

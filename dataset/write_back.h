@@ -105,6 +105,9 @@ private:
     using SendRows = std::function<std::vector<SQLLEN>(const std::vector<const std::vector<Field>*>&)>;
     void sentTogether(const std::vector<GroupRow*>& rows, const SendRows& send);
     [[noreturn]] void rowFailed(const std::string& what) const;
+    // Raises a failure that names the other row when the write converted
+    // the key into another row's key; else returns.
+    void keyTaken(const EODBC& e, const std::vector<Field>& fields, const std::vector<std::size_t>& columns);
     [[noreturn]] void noDataFound(const std::string& why) const;
     std::string keyText(const std::vector<Field>& fields) const;
     std::string keyBytes(const std::vector<Field>& fields) const;

@@ -418,3 +418,55 @@ TEST_F(ScanTest, ALongValueInADryRunShowsAndCountsWhatTheRunWrites)
 
 } // namespace
 } // namespace cc::test
+
+namespace cc::test {
+namespace {
+
+// A key the run would make equal to another row's key under the key's own
+// collation (what its unique index refuses): accents ignored (PostgreSQL
+// ICU level 1), trailing blanks ignored (SQLite RTRIM), case ignored
+// (SQLite NOCASE, found by the comparison without regard to case too and
+// counted once). A table without a key is named with what a run does.
+TEST_F(ScanTest, KeyCollisionsAreJudgedByTheKeysCollationAndATableWithoutAKeyIsNamed)
+{
+    struct Case {
+        const char* collation;
+        std::string other; // the row that keeps its key
+        bool byCollation;
+    };
+    std::vector<Case> cases;
+    if (bench.pg()) {
+        sql.exec("CREATE COLLATION IF NOT EXISTS cc_ai (provider = icu, locale = 'und-u-ks-level1', "
+                 "deterministic = false)");
+        cases = {{"cc_ai", "Koca", true}};
+    } else {
+        cases = {{"RTRIM", "Ko\xE8"
+                           "a  ",
+                  true},
+                 {"NOCASE", "KO\xE8"
+                            "A",
+                  false}};
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.collation);
+        const std::string t = create("keys" + std::to_string(++n),
+                                     "k varchar(20) COLLATE " + std::string(c.collation) + " PRIMARY KEY, v int",
+                                     {{c.other, "1"}, {"Ko~a", "2"}, {"Ljubljana", "3"}});
+        const std::string bare = create("bare" + std::to_string(n), "name varchar(20), v int", {{"Ko~a", "1"}});
+        const auto r = cli({"--table", t, "--table", bare, "--scan", "--report", dir.file("keys.json")});
+        const auto report = parseJson(readFile(dir.file("keys.json")));
+        const auto& keys = tableIn(report, t)["keys"];
+        EXPECT_EQ(keys["count"].get<long long>(), 1) << r.out;
+        ASSERT_EQ(keys["shown"].size(), 1u) << r.out;
+        EXPECT_EQ(keys["shown"][0]["byCollation"].get<bool>(), c.byCollation) << r.out;
+        if (c.byCollation)
+            EXPECT_NE(r.out.find("are equal under the key's collation"), std::string::npos) << r.out;
+        EXPECT_TRUE(tableIn(report, bare)["keys"]["noKey"].get<bool>()) << r.out;
+        EXPECT_FALSE(keys["noKey"].get<bool>());
+        EXPECT_NE(r.out.find("no key: a run cannot locate a row of this table"), std::string::npos) << r.out;
+    }
+}
+
+} // namespace
+} // namespace cc::test

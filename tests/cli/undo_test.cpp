@@ -872,7 +872,16 @@ TEST_F(UndoTest, AConvertedKeyRevertsOnlyTheRowTheRunWrote)
         const std::string journal = dir.file("key" + std::to_string(n) + ".journal.jsonl");
         std::vector<std::string> args{"--dsn", bench.dsn, "--journal", journal, "--table", text::toUtf8(table)};
         args.insert(args.end(), c.batch.begin(), c.batch.end());
-        runCli(args);
+        const auto r = runCli(args);
+        if (!c.batch.empty()) {
+            // The run's failure names the row that holds the converted key.
+            EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+            EXPECT_NE(r.err.find("row name='Ko~a': its key once converted (name='Ko\xC4\x8D"
+                                 "a') is already the key of another row (name='Ko\xC4\x8D"
+                                 "a')"),
+                      std::string::npos)
+                << r.err;
+        }
         for (const std::string& statement : c.afterRun)
             sql.exec(statement);
         const std::string select = "SELECT * FROM " + quotedName(table) + " ORDER BY " + c.orderBy;
