@@ -480,7 +480,8 @@ std::optional<int> Run::convertTables()
         if (script_)
             script_->beginTable(table.name);
         RowWatcher watcher(
-            collector, [&] { scan.rowRead(converter_.table()); }, [&] { scan.rowRetried(); });
+            collector, [&] { scan.rowRead(converter_.table()); }, [&] { scan.rowRetried(); },
+            [&] { scan.rowStarted(converter_.table()); });
         try {
             converter_.convertTable(map, table.name, watcher);
             if (options_.scan)

@@ -102,6 +102,12 @@ void Scan::findKeys(dataset::TableDataset& rows)
     }
 }
 
+void Scan::rowStarted(dataset::TableDataset& rows)
+{
+    if (classify_ && !keysLooked_)
+        findKeys(rows);
+}
+
 void Scan::rowRetried()
 {
     for (auto& [name, f] : columns_)
@@ -185,9 +191,14 @@ void Scan::collisionsByCollation(odbc::Connection& connection)
         }
         st.execute();
         while (st.fetch()) {
+            // As the rows' keys are read for add(): without trailing blanks.
             classify::Key other;
-            for (std::size_t n = 0; n < keyFields_.size(); ++n)
-                other.push_back(odbc::readWhole(st, static_cast<SQLUSMALLINT>(n + 1), keyFields_[n].cType));
+            for (std::size_t n = 0; n < keyFields_.size(); ++n) {
+                auto value = odbc::readWhole(st, static_cast<SQLUSMALLINT>(n + 1), keyFields_[n].cType);
+                if (value && keyFields_[n].type == dataset::FieldType::ftString)
+                    value = text::trimTrailing(*value);
+                other.push_back(std::move(value));
+            }
             if (other == before)
                 continue; // the row itself
             // A row whose own key the run changes is compared by add().

@@ -49,6 +49,9 @@ public:
     // After each row, while the row is current: the row's protected spans
     // count, and in a scan its key is read.
     void rowRead(dataset::TableDataset& rows);
+    // Before each row is converted: in a scan, the table's key is looked
+    // for once (a table without one then fails at its first changed row).
+    void rowStarted(dataset::TableDataset& rows);
     // The row is read again to be converted anew: what the hook counted of
     // it is dropped, so that the row counts once.
     void rowRetried();
@@ -91,10 +94,12 @@ private:
 // (before the next one is read) and onRetry when a row is read again.
 class RowWatcher : public convert::RunObserver {
 public:
-    RowWatcher(convert::RunObserver& next, std::function<void()> afterRow, std::function<void()> onRetry)
+    RowWatcher(convert::RunObserver& next, std::function<void()> afterRow, std::function<void()> onRetry,
+               std::function<void()> beforeRow = {})
         : next_(next),
           afterRow_(std::move(afterRow)),
-          onRetry_(std::move(onRetry))
+          onRetry_(std::move(onRetry)),
+          beforeRow_(std::move(beforeRow))
     {
     }
     void status(const std::string& text) override { next_.status(text); }
@@ -104,7 +109,12 @@ public:
     {
         next_.valueChanged(column, before, after);
     }
-    void rowRead(long long w) override { next_.rowRead(w); }
+    void rowRead(long long w) override
+    {
+        if (beforeRow_)
+            beforeRow_();
+        next_.rowRead(w);
+    }
     void tableRead(bool filtered, const std::string& readWholeBecause) override
     {
         next_.tableRead(filtered, readWholeBecause);
@@ -125,6 +135,7 @@ private:
     convert::RunObserver& next_;
     std::function<void()> afterRow_;
     std::function<void()> onRetry_;
+    std::function<void()> beforeRow_;
 };
 
 } // namespace cc::cli

@@ -302,8 +302,8 @@ bool Converter::converts(const std::string& line, const dataset::Field& field) c
 // would no longer match the other (the database refuses the write, or, under
 // ON UPDATE SET NULL or SET DEFAULT, drops the reference), and converting
 // both together is not a run's to guess. A driver without SQLForeignKeys
-// tells nothing, and the database's own rules still refuse a broken
-// reference.
+// ("not supported") tells nothing, and the database's own rules still
+// refuse a broken reference.
 void Converter::findColumnsLeft(const std::string& line)
 {
     columnsLeft_.clear();
@@ -311,6 +311,13 @@ void Converter::findColumnsLeft(const std::string& line)
     try {
         keys = dataset::foreignKeyColumns(Database, "", line);
     } catch (const EODBC& e) {
+        // Only "not supported" (IM001, HYC00) is taken as none listed: any
+        // other failure, a lost connection above all, is the run's.
+        const bool unsupported = std::any_of(e.records().begin(), e.records().end(), [](const TErrorRec& r) {
+            return r.SqlState == "IM001" || r.SqlState == "HYC00";
+        });
+        if (!unsupported)
+            throw;
         odbc::releaseError(e);
         return;
     }

@@ -61,8 +61,9 @@ TEST_F(ForeignKeyTest, AReferencedKeyAndTheColumnsReferringToItAreLeftAndNamed)
         ASSERT_NE(at, std::string::npos) << r.out;
         const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
         EXPECT_NE(line.find("(ON UPDATE " + std::string(rule) + ")"), std::string::npos) << line;
-        if (bench.pg())
+        if (bench.pg()) {
             EXPECT_NE(line.find("the foreign key \"fk_city" + std::to_string(n) + "\""), std::string::npos) << line;
+        }
         EXPECT_NE(r.out.find("Left as it is: table " + text::toUtf8(child) + ", column city: it refers to column "
                              "\"code\" of table \""
                              + text::toUtf8(parent) + "\""),

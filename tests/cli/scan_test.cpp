@@ -424,9 +424,9 @@ namespace {
 
 // A key the run would make equal to another row's key under the key's own
 // collation (what its unique index refuses): accents ignored (PostgreSQL
-// ICU level 1), trailing blanks ignored (SQLite RTRIM), case ignored
-// (SQLite NOCASE, found by the comparison without regard to case too and
-// counted once). A table without a key is named with what a run does.
+// ICU level 1); trailing blanks (SQLite RTRIM) and case (SQLite NOCASE),
+// which the comparison of the keys as read finds too, are counted once.
+// A table without a key is named with what a run does.
 TEST_F(ScanTest, KeyCollisionsAreJudgedByTheKeysCollationAndATableWithoutAKeyIsNamed)
 {
     struct Case {
@@ -442,7 +442,7 @@ TEST_F(ScanTest, KeyCollisionsAreJudgedByTheKeysCollationAndATableWithoutAKeyIsN
     } else {
         cases = {{"RTRIM", "Ko\xE8"
                            "a  ",
-                  true},
+                  false},
                  {"NOCASE", "KO\xE8"
                             "A",
                   false}};
@@ -460,8 +460,9 @@ TEST_F(ScanTest, KeyCollisionsAreJudgedByTheKeysCollationAndATableWithoutAKeyIsN
         EXPECT_EQ(keys["count"].get<long long>(), 1) << r.out;
         ASSERT_EQ(keys["shown"].size(), 1u) << r.out;
         EXPECT_EQ(keys["shown"][0]["byCollation"].get<bool>(), c.byCollation) << r.out;
-        if (c.byCollation)
+        if (c.byCollation) {
             EXPECT_NE(r.out.find("are equal under the key's collation"), std::string::npos) << r.out;
+        }
         EXPECT_TRUE(tableIn(report, bare)["keys"]["noKey"].get<bool>()) << r.out;
         EXPECT_FALSE(keys["noKey"].get<bool>());
         EXPECT_NE(r.out.find("no key: a run cannot locate a row of this table"), std::string::npos) << r.out;

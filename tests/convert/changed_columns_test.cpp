@@ -32,12 +32,14 @@ TEST_F(ChangedColumnsTest, EachSetOfChangedColumnsHasOneGuardedUpdatePreparedAtI
     for (const std::string& text : spy.prepared)
         if (text.rfind("UPDATE ", 0) == 0)
             updates.push_back(text);
-    EXPECT_EQ(updates,
-              (std::vector<std::string>{
-                  R"(UPDATE "shapes" SET "a" = ? WHERE "k1" = ? AND "k2" = ? AND "a" = ?)",
-                  R"(UPDATE "shapes" SET "b" = ? WHERE "k1" = ? AND "k2" = ? AND "b" = ?)",
-                  R"(UPDATE "shapes" SET "a" = ?, "b" = ? WHERE "k1" = ? AND "k2" = ? AND "a" = ? AND "b" = ?)",
-              }));
+    // A text key is located by its own "=" and its bytes; each guard by bytes.
+    const std::string key = R"("k1" = ? AND "k2" = ? AND )" + byBytes(R"("k2")") + " = ?";
+    const std::string a = byBytes(R"("a")") + " = ?", b = byBytes(R"("b")") + " = ?";
+    EXPECT_EQ(updates, (std::vector<std::string>{
+                           R"(UPDATE "shapes" SET "a" = ? WHERE )" + key + " AND " + a,
+                           R"(UPDATE "shapes" SET "b" = ? WHERE )" + key + " AND " + b,
+                           R"(UPDATE "shapes" SET "a" = ?, "b" = ? WHERE )" + key + " AND " + a + " AND " + b,
+                       }));
     EXPECT_EQ(sql.query("SELECT a, b, n FROM shapes ORDER BY k1"),
               (std::vector<Row>{{std::string("\x8A"), std::string("p"), std::string("1")},
                                 {std::string("p"), std::string("\x9A"), std::string("2")},

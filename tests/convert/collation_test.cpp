@@ -134,6 +134,33 @@ TEST_F(CollationTest, AKeyChangedInCaseIsNotTakenForTheKeyRead)
         }
 }
 
+// The key its driver reports is a unique index by bytes over a column whose
+// own comparison ignores letter case: keys that differ in case alone each
+// locate their own row, row at a time and in groups, and both are converted.
+TEST_F(CollationTest, KeysThatDifferInCaseAloneEachLocateTheirOwnRow)
+{
+    if (bench.pg())
+        GTEST_SKIP() << "psqlODBC reports no unique index as a table's key";
+    int n = 0;
+    for (int batch : {1, 10}) {
+        SCOPED_TRACE("batch " + std::to_string(batch));
+        const std::string t = "coll_twins" + std::to_string(++n);
+        table(t, "code varchar(10) COLLATE NOCASE, txt varchar(20)");
+        sql.exec("CREATE UNIQUE INDEX " + t + "_code ON " + t + " (code COLLATE BINARY)");
+        sql.exec("INSERT INTO " + t + " VALUES ('KeyX', '[upper'), ('keyx', '{lower'), ('a1', '~a')");
+        converter.Options.batchRows = batch;
+        connect();
+        EXPECT_EQ(failure([&] { run({t}); }), "");
+        EXPECT_EQ(sql.query("SELECT code, txt FROM " + t + " ORDER BY txt COLLATE BINARY"),
+                  (std::vector<Row>{{std::string("KeyX"), std::string("\x8A"
+                                                                      "upper")},
+                                    {std::string("keyx"), std::string("\x9A"
+                                                                      "lower")},
+                                    {std::string("a1"), std::string("\xE8"
+                                                                    "a")}}));
+    }
+}
+
 // The rows a run may change are found on a column of a nondeterministic
 // collation (its substring search is refused) and exactly: a row whose
 // source byte the collation would call equal to another letter is read,

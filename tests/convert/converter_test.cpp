@@ -291,8 +291,8 @@ TEST_F(RunTest, AColumnOfAnUnknownTypeIsLeftAloneAndTheRestConverted)
     run({"mixed"});
     EXPECT_EQ(sql.query("SELECT a, odd, b FROM mixed")[0],
               (Row{std::string("\x8A"), std::string("["), std::string("\x8A")}));
-    EXPECT_EQ(spy.preparedStartingWith(
-                  "UPDATE \"mixed\" SET \"a\" = ?, \"b\" = ? WHERE \"id\" = ? AND \"a\" = ? AND \"b\" = ?"),
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"mixed\" SET \"a\" = ?, \"b\" = ? WHERE \"id\" = ? AND "
+                                       + byBytes("\"a\"") + " = ? AND " + byBytes("\"b\"") + " = ?"),
               1u);
 }
 

@@ -254,30 +254,19 @@ TEST_F(GroupedWriteTest, EachGroupsStatementsReachTheServerAsOneQuery)
 // and the run stops naming the row; neither row changes.
 TEST_F(GroupedWriteTest, AKeyThatNamesTwoRowsRollsTheGroupBack)
 {
-    std::string name, key;
-    if (bench.pg()) {
-        dropTable(sql, "kin_child");
-        table("kin", "id int primary key, txt varchar(20)");
-        sql.exec("CREATE TABLE kin_child () INHERITS (kin)");
-        for (int id = 4700; id < 4706; ++id)
-            sql.exec("INSERT INTO kin VALUES (" + std::to_string(id) + ", '[" + std::to_string(id) + "')");
-        sql.exec("INSERT INTO kin_child VALUES (4703, '[4703')");
-        name = "kin";
-        key = "4703";
-    } else {
-        table("kin", "code varchar(10) COLLATE NOCASE, txt varchar(20)");
-        sql.exec("CREATE UNIQUE INDEX kin_code ON kin (code COLLATE BINARY)");
-        // The two rows the key as read finds hold the same text.
-        for (const char* code : {"a1", "a2", "KeyX", "a4", "keyx", "a6"})
-            sql.exec(std::string("INSERT INTO kin VALUES ('") + code + "', '["
-                     + (std::string(code) == "keyx" ? "KeyX" : code) + "')");
-        name = "kin";
-        key = "KeyX";
-    }
-    const std::string message = runGrouped(name, 10);
+    if (bench.sqlite())
+        GTEST_SKIP() << "SQLite: a key is located by its bytes, so keys that differ in case alone each find their own "
+                        "row (CollationTest.KeysThatDifferInCaseAloneEachLocateTheirOwnRow)";
+    dropTable(sql, "kin_child");
+    table("kin", "id int primary key, txt varchar(20)");
+    sql.exec("CREATE TABLE kin_child () INHERITS (kin)");
+    for (int id = 4700; id < 4706; ++id)
+        sql.exec("INSERT INTO kin VALUES (" + std::to_string(id) + ", '[" + std::to_string(id) + "')");
+    sql.exec("INSERT INTO kin_child VALUES (4703, '[4703')");
+    const std::string key = "4703";
+    const std::string message = runGrouped("kin", 10);
     EXPECT_TRUE(contains(message, "more than one row") && contains(message, key)) << message;
-    EXPECT_EQ(text(std::string("SELECT COUNT(*) FROM ") + (bench.pg() ? "ONLY " : "") + "kin WHERE txt LIKE '[%'"),
-              "6");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ONLY kin WHERE txt LIKE '[%'"), "6");
     EXPECT_TRUE(rows.changed.empty());
 }
 

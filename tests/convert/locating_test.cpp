@@ -35,36 +35,25 @@ TEST_F(LocatingTest, ATableNamedWithABlankAtAnEndIsItsOwnTable)
 }
 
 // PostgreSQL: the parent's UPDATE also changes the child's row with the same
-// key. SQLite: the key its driver reports is a unique index over a column
-// whose own comparison ignores letter case, so the key as read finds two
-// rows. The run stops at the first; on PostgreSQL neither row changes.
+// key. The run stops at the first; neither row changes. (SQLite's way to it,
+// a unique index by bytes over a column whose own comparison ignores case,
+// no longer finds two rows: a key is located by its bytes.)
 TEST_F(LocatingTest, AnUpdateThatChangesTwoRowsStopsTheRun)
 {
-    std::string table_, key, rowsAfter;
-    if (bench.pg()) {
-        dropTable(sql, "family_child");
-        table("family", "id int primary key, txt varchar(20)");
-        sql.exec("CREATE TABLE family_child () INHERITS (family)");
-        sql.exec("INSERT INTO family VALUES (4711, '[same')");
-        sql.exec("INSERT INTO family_child VALUES (4711, '[same')");
-        table_ = "family";
-        key = "4711";
-    } else {
-        table("nocase", "code varchar(10) COLLATE NOCASE, txt varchar(20)");
-        sql.exec("CREATE UNIQUE INDEX nocase_code ON nocase (code COLLATE BINARY)");
-        sql.exec("INSERT INTO nocase VALUES ('KeyX', '[same')");
-        sql.exec("INSERT INTO nocase VALUES ('keyx', '[same')");
-        table_ = "nocase";
-        key = "KeyX";
-    }
+    if (bench.sqlite())
+        GTEST_SKIP() << "SQLite: a key is located by its bytes, so keys that differ in case alone each find their own "
+                        "row (CollationTest.KeysThatDifferInCaseAloneEachLocateTheirOwnRow)";
+    dropTable(sql, "family_child");
+    table("family", "id int primary key, txt varchar(20)");
+    sql.exec("CREATE TABLE family_child () INHERITS (family)");
+    sql.exec("INSERT INTO family VALUES (4711, '[same')");
+    sql.exec("INSERT INTO family_child VALUES (4711, '[same')");
     connect();
-    const std::string message = failure([&] { run({table_}); });
-    EXPECT_TRUE(contains(message, "more than one row") && contains(message, table_) && contains(message, key))
+    const std::string message = failure([&] { run({"family"}); });
+    EXPECT_TRUE(contains(message, "more than one row") && contains(message, "family") && contains(message, "4711"))
         << message;
-    if (bench.pg()) {
-        EXPECT_EQ(text("SELECT txt FROM ONLY family"), "[same");
-        EXPECT_EQ(text("SELECT txt FROM family_child"), "[same");
-    }
+    EXPECT_EQ(text("SELECT txt FROM ONLY family"), "[same");
+    EXPECT_EQ(text("SELECT txt FROM family_child"), "[same");
 }
 
 // PostgreSQL's driver reads a date before Christ as the same date after

@@ -77,8 +77,8 @@ TEST_F(WriteBackTest, UpdatesArePreparedOncePerTable)
     odbc::ScopedApi seam(spy);
     connect();
     run({"one", "two"});
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"one\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"two\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"one\" SET \"t\" = ? WHERE \"id\" = ? AND " + byBytes("\"t\"") + " = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"two\" SET \"t\" = ? WHERE \"id\" = ? AND " + byBytes("\"t\"") + " = ?"), 1u);
     EXPECT_EQ(text("SELECT COUNT(*) FROM one WHERE t = '@'") + text("SELECT COUNT(*) FROM two WHERE t = '@'"), "00");
 }
 
@@ -155,7 +155,7 @@ TEST_F(WriteBackTest, AColumnTheDriverCallsReadOnlyKeepsItsValue)
     odbc::ScopedApi seam(spy);
     connect();
     run({"versioned"});
-    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"versioned\" SET \"t\" = ? WHERE \"id\" = ? AND \"t\" = ?"), 1u);
+    EXPECT_EQ(spy.preparedStartingWith("UPDATE \"versioned\" SET \"t\" = ? WHERE \"id\" = ? AND " + byBytes("\"t\"") + " = ?"), 1u);
     EXPECT_EQ(text("SELECT t FROM versioned"), "\x8E");
     EXPECT_EQ(text("SELECT stamp FROM versioned"), "v[1");
 }

@@ -54,6 +54,11 @@ protected:
         converter.Button1Click(source, target, tables, observer);
     }
     std::string text(const std::string& query) { return sql.scalar(query); }
+    // A text column as the run's guards compare it: by its bytes.
+    std::string byBytes(const std::string& column) const
+    {
+        return column + (bench.pg() ? " COLLATE \"C\"" : " COLLATE BINARY");
+    }
     // The message of the error a run raises, or "" when it raises none.
     template <class F> static std::string failure(F&& action)
     {
