@@ -308,6 +308,7 @@ void Converter::findColumnsLeft(const std::string& line)
 {
     columnsLeft_.clear();
     std::vector<dataset::ForeignKeyColumn> keys;
+    Database.connect(); // again after a lost connection, as the table's statement would
     try {
         keys = dataset::foreignKeyColumns(Database, "", line);
     } catch (const EODBC& e) {
