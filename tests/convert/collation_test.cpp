@@ -147,17 +147,18 @@ TEST_F(CollationTest, KeysThatDifferInCaseAloneEachLocateTheirOwnRow)
         const std::string t = "coll_twins" + std::to_string(++n);
         table(t, "code varchar(10) COLLATE NOCASE, txt varchar(20)");
         sql.exec("CREATE UNIQUE INDEX " + t + "_code ON " + t + " (code COLLATE BINARY)");
-        sql.exec("INSERT INTO " + t + " VALUES ('KeyX', '[upper'), ('keyx', '{lower'), ('a1', '~a')");
+        // The same text in both: only the key tells them apart.
+        sql.exec("INSERT INTO " + t + " VALUES ('KeyX', '[same'), ('keyx', '[same'), ('a1', '~a')");
         converter.Options.batchRows = batch;
         connect();
         EXPECT_EQ(failure([&] { run({t}); }), "");
-        EXPECT_EQ(sql.query("SELECT code, txt FROM " + t + " ORDER BY txt COLLATE BINARY"),
+        EXPECT_EQ(sql.query("SELECT code, txt FROM " + t + " ORDER BY code COLLATE BINARY"),
                   (std::vector<Row>{{std::string("KeyX"), std::string("\x8A"
-                                                                      "upper")},
-                                    {std::string("keyx"), std::string("\x9A"
-                                                                      "lower")},
+                                                                      "same")},
                                     {std::string("a1"), std::string("\xE8"
-                                                                    "a")}}));
+                                                                    "a")},
+                                    {std::string("keyx"), std::string("\x8A"
+                                                                      "same")}}));
     }
 }
 
