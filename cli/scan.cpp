@@ -5,6 +5,7 @@
 #include "odbc/read_value.h"
 #include "odbc/statement.h"
 #include "text/ascii.h"
+#include "text/table_name.h"
 #include "text/cp1250.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ void Scan::collisionsByCollation(odbc::Connection& connection)
     std::string select = "SELECT ";
     for (std::size_t n = 0; n < keyFields_.size(); ++n)
         select += (n ? ", " : "") + text::delimited(keyFields_[n].name);
-    select += " FROM " + text::delimited(table_) + " WHERE ";
+    select += " FROM " + text::tableSql(table_) + " WHERE ";
     for (const auto& [before, after] : changed_) {
         std::string text = select;
         for (std::size_t n = 0; n < keyFields_.size(); ++n)

@@ -310,7 +310,10 @@ void Converter::findColumnsLeft(const std::string& line)
     std::vector<dataset::ForeignKeyColumn> keys;
     Database.connect(); // again after a lost connection, as the table's statement would
     try {
-        keys = dataset::foreignKeyColumns(Database, "", line);
+        // A table of another schema is asked for in its schema.
+        const auto parsed = text::parseTableName(line).table;
+        keys = parsed ? dataset::foreignKeyColumns(Database, parsed->schema, parsed->name)
+                      : dataset::foreignKeyColumns(Database, "", line);
     } catch (const EODBC& e) {
         // Only "not supported" (IM001, HYC00) is taken as none listed: any
         // other failure, a lost connection above all, is the run's.

@@ -184,7 +184,7 @@ void WriteBack::keyTaken(const EODBC& e, const std::vector<Field>& fields, const
         std::string text = "SELECT ";
         for (std::size_t n = 0; n < keys_.size(); ++n)
             text += (n ? ", " : "") + text::delimited(fields[keys_[n]].name);
-        text += " FROM " + text::delimited(table_) + " WHERE ";
+        text += " FROM " + text::tableSql(table_) + " WHERE ";
         for (std::size_t n = 0; n < keys_.size(); ++n)
             text += (n ? " AND " : "") + text::delimited(fields[keys_[n]].name)
                     + (converted[keys_[n]].isNull ? " IS NULL" : " = ?");
