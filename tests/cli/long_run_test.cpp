@@ -206,7 +206,11 @@ TEST_F(LongRunTest, AResumeCutsATornLastLineAndRefusesWhatDisagrees)
     const auto resumed = runCli({"--resume", journal});
     ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
     EXPECT_NE(resumed.err.find("is incomplete"), std::string::npos) << resumed.err;
-    EXPECT_EQ(readFile(journal), sound) << "the torn line is cut off and nothing is left to write";
+    // The resumed run closes the journal with an end record of its own (its
+    // time may differ); every line before it is the first run's.
+    const auto withoutEnd = [](const std::string& text) { return text.substr(0, text.rfind("{\"record\":\"end\"")); };
+    EXPECT_EQ(withoutEnd(readFile(journal)), withoutEnd(sound)) << "the torn line is cut off and nothing is left to write";
+    EXPECT_EQ(journal::readJournal(journal).rows.size(), rows);
     EXPECT_NE(resumed.out.find(small + ": done by the run resumed"), std::string::npos)
         << "the tables before the one it stopped in are done" << resumed.out;
 

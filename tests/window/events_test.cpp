@@ -210,8 +210,10 @@ TEST_F(Events, EveryTypedCharacterConnectsWithTheTextOfThatMoment)
     box->setFocus();
     QTest::keyClicks(box, "ab");
 
-    const std::string a = "DSN=a;UID=ivan;PWD={x;y};DRIVER=SQL Server;";
-    const std::string ab = "DSN=ab;UID=ivan;PWD={x;y};DRIVER=SQL Server;";
+    // Every session of the tool carries its name (APP), as the server's
+    // list of sessions shows it.
+    const std::string a = "DSN=a;UID=ivan;PWD={x;y};DRIVER=SQL Server;APP=codeconvert;";
+    const std::string ab = "DSN=ab;UID=ivan;PWD={x;y};DRIVER=SQL Server;APP=codeconvert;";
     EXPECT_EQ(spy.strings, (std::vector<std::string>{a, a, ab, ab}));
     ASSERT_EQ(catcher.boxes.size(), 2u) << catcher.texts();
     for (const ShownBox& shown : catcher.boxes) {
