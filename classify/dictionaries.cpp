@@ -42,13 +42,13 @@ std::string notAFile(fs::file_type type)
     }
 }
 
+#ifdef CODECONVERT_HUNSPELL
+
 bool isFile(const fs::path& p)
 {
     std::error_code error;
     return fs::is_regular_file(p, error);
 }
-
-#ifdef CODECONVERT_HUNSPELL
 
 // Slovenian, Croatian, Bosnian, Serbo-Croatian, and Serbian in Latin script.
 bool ourLanguage(const std::string& name)
