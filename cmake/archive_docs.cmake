@@ -7,7 +7,9 @@
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" HELD "${HELD}")
 file(READ "${IN}" text)
-string(REGEX MATCHALL "!?\\[[^]]*\\]\\([^)]*\\)" links "${text}")
+# A label holds no bracket: a "[" that opens none (as in `[1`) must not run
+# on into the next link.
+string(REGEX MATCHALL "!?\\[[^][]*\\]\\([^)]*\\)" links "${text}")
 list(REMOVE_DUPLICATES links)
 foreach(link IN LISTS links)
   string(FIND "${link}" "](" middle REVERSE)
