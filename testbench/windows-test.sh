@@ -210,7 +210,7 @@ window_test() { # window_test NAME ARGS...
   ((code == 0)) || { cat "$name.out" "$name.err" >&2; fail "the window's test ($name) failed"; }
 }
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/codeconvert
-window_test window run CodeconvertPg wine_window CodeconvertPg CodeconvertPgBuffered
+window_test window run CodeconvertPg wine_window CodeconvertPg CodeconvertPgBuffered CodeconvertPgLatin2
 [[ $(hex_of wine_window) == "$(expected)" ]] || fail "\"Obdelaj\" left"$'\n'"$(hex_of wine_window)"
 # "Obdelaj" journaled its rows in %LOCALAPPDATA%\codeconvert\journals, and
 # the runner undoes that run from it.
