@@ -346,7 +346,9 @@ protected:
         const Json j = parseJson(readFile(report));
         EXPECT_EQ(j.at("result").get<std::string>(), killed ? "partial" : "done");
         if (killed) {
-            EXPECT_NE(u.out.find("has no end record after line"), std::string::npos) << u.out;
+            // "after line N" only where no line was cut short: the kill may
+            // land in the middle of writing one.
+            EXPECT_NE(u.out.find("has no end record"), std::string::npos) << u.out;
         }
         EXPECT_EQ(j.at("totals").at("rows").get<long long>(), tally.rowsWritten + tally.rowsNotWritten);
         EXPECT_EQ(j.at("totals").at("valuesReverted").get<long long>(), tally.valuesWritten);

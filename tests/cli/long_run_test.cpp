@@ -211,6 +211,7 @@ TEST_F(LongRunTest, AResumeCutsATornLastLineAndRefusesWhatDisagrees)
     const auto withoutEnd = [](const std::string& text) { return text.substr(0, text.rfind("{\"record\":\"end\"")); };
     EXPECT_EQ(withoutEnd(readFile(journal)), withoutEnd(sound)) << "the torn line is cut off and nothing is left to write";
     EXPECT_EQ(journal::readJournal(journal).rows.size(), rows);
+    const std::string resumedJournal = readFile(journal);
     EXPECT_NE(resumed.out.find(small + ": done by the run resumed"), std::string::npos)
         << "the tables before the one it stopped in are done" << resumed.out;
 
@@ -246,7 +247,7 @@ TEST_F(LongRunTest, AResumeCutsATornLastLineAndRefusesWhatDisagrees)
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
-    EXPECT_EQ(readFile(journal), sound) << "a refused resume writes nothing";
+    EXPECT_EQ(readFile(journal), resumedJournal) << "a refused resume writes nothing";
     ASSERT_EQ(runCli({"--undo", journal}).exitCode, 0);
     EXPECT_TRUE(snapshot(big) == bigBefore);
 }
