@@ -72,6 +72,11 @@ void JournalWriter::sync()
     if (!unsynced_)
         return; // a group without records costs no flush
     refuseWhenGone();
+    syncBuffer();
+}
+
+void JournalWriter::syncBuffer()
+{
     try {
         writeBuffer();
         file_.sync();
@@ -85,24 +90,12 @@ void JournalWriter::sync()
     }
 }
 
-} // namespace cc::journal
-
-namespace cc::journal {
-
 void JournalWriter::finish(const std::string& result, std::chrono::sys_seconds ended)
 {
     refuseWhenFailed();
     refuseWhenGone();
-    try {
-        buffer_ += endLine({rows_, ended, result});
-        writeBuffer();
-        file_.sync();
-        unsynced_ = false;
-        syncedRows_ = rows_;
-    } catch (...) {
-        failed_ = true;
-        throw;
-    }
+    buffer_ += endLine({rows_, ended, result});
+    syncBuffer();
     failed_ = true; // nothing follows the end record
 }
 

@@ -60,6 +60,8 @@ public:
 private:
     void refuseWhenFailed() const;
     void writeBuffer();
+    // Writes the buffer and syncs it to disk; a failure marks the journal failed.
+    void syncBuffer();
     void refuseWhenGone();
 
     JournalFile file_;

@@ -1,5 +1,6 @@
 #include "script/literal.h"
 
+#include "text/ascii.h"
 #include "text/cp1250.h"
 
 #include <cmath>
@@ -217,15 +218,8 @@ std::u16string unitsOf(const std::string& bytes)
 
 std::string identifier(Dialect dialect, std::string_view name)
 {
-    if (dialect != Dialect::TSql) {
-        std::string out = "\"";
-        for (char c : name) {
-            out += c;
-            if (c == '"')
-                out += '"';
-        }
-        return out + "\"";
-    }
+    if (dialect != Dialect::TSql)
+        return text::delimited(name);
     std::string out = "[";
     for (char c : name) {
         out += c;
